@@ -1,0 +1,26 @@
+// Challenge-response login: the password never crosses the wire. Both sides derive the
+// same key with PBKDF2-HMAC-SHA256 from the password and the account's salt; the client
+// proves it holds the key with an HMAC over both sides' nonces and the user name.
+#ifndef KVPROTO_AUTH_H
+#define KVPROTO_AUTH_H
+
+#include <QByteArray>
+
+namespace KvAuth {
+
+constexpr int KeySize = 32;
+constexpr int NonceSize = 16;
+constexpr int SaltSize = 16;
+constexpr int DefaultIterations = 10000;
+constexpr int MaxIterations = 1000000;
+
+QByteArray deriveKey(const QByteArray& password, const QByteArray& salt, int iterations);
+QByteArray proof(const QByteArray& key, const QByteArray& serverNonce, const QByteArray& clientNonce,
+                 const QByteArray& user);
+// Constant-time comparison, so a wrong proof does not leak how much of it matched.
+bool equalProof(const QByteArray& a, const QByteArray& b);
+QByteArray randomBytes(int count);
+
+}
+
+#endif

@@ -1,0 +1,71 @@
+// One simulated recorder: its accounts, its configuration blocks and its disks, read from a
+// JSON profile. Thread-safe: every public call takes the model's lock.
+#ifndef SIM_DEVICEMODEL_H
+#define SIM_DEVICEMODEL_H
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace sim {
+
+struct AccountChallenge {
+    QByteArray salt;
+    int iterations = 0;
+};
+
+class DeviceModel
+{
+public:
+    DeviceModel();
+    ~DeviceModel();
+    DeviceModel(const DeviceModel&) = delete;
+    DeviceModel& operator=(const DeviceModel&) = delete;
+
+    bool loadProfile(const QString& path, QString* error);
+    bool loadProfileData(const QByteArray& json, QString* error);
+    // From then on the state is written atomically after every accepted write; a state file
+    // that already exists is loaded first.
+    bool setStateFile(const QString& path, QString* error);
+
+    // Adds or replaces an account; only its salted key is kept.
+    void addAccount(const QString& user, const QByteArray& password, bool admin);
+    // A profile entry {"user", "salt", "iterations", "key", "admin"} for the password.
+    static QJsonObject makeAccountEntry(const QString& user, const QByteArray& password, bool admin);
+    // The administrator account used by password-only logins (empty when there is none).
+    QString adminUser() const;
+
+    // Login step 1. Unknown users get a salt that is stable per name, so the answer does
+    // not tell whether the account exists.
+    AccountChallenge challenge(const QString& user) const;
+    // Login step 2: 0 opens a session; otherwise a KV_LOGIN_* code (1, 2, 4, 5, 6, 7).
+    int login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
+              const QByteArray& proof);
+    void logout(const QString& user);
+    QByteArray loginInfo() const; // KV_LOGININFO_SIZE bytes
+
+    // Requests. Each returns a KV_ERR_* code (0 on success) and fills the reply of a read
+    // with exactly the block's size.
+    int getConfig(int32_t command, int32_t channel, QByteArray* reply);
+    int setConfig(int32_t command, int32_t channel, const QByteArray& block);
+    int queryState(int32_t query, QByteArray* reply);
+    int control(int32_t command, const QByteArray& param);
+    int queryChannelCounts(QByteArray* reply);
+    int queryDeviceType(QByteArray* reply);
+    int queryChannelLimits(QByteArray* reply);
+    int queryAddressSets(QByteArray* reply);
+    int netEncodeAbility(int32_t stream, QByteArray* reply);
+    int netEncodeConfig(int32_t stream, QByteArray* reply);
+    int setNetEncodeConfig(int32_t stream, const QByteArray& block);
+    int netAbilityWord(int32_t channel, QByteArray* reply);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}
+
+#endif
