@@ -12,10 +12,6 @@ class DropShadowWidget : public QDialog
 public:
     explicit DropShadowWidget(QWidget* parent = nullptr, bool movable = true);
 
-    bool isMovable() const { return m_movable; }
-    bool isPressed() const { return m_pressed; }
-    QPoint dragOffset() const { return m_dragOffset; }
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -23,9 +19,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPoint m_dragOffset;
-    bool m_pressed = false;
-    bool m_movable = true;
+    QPoint m_dragOffset;     // global press position minus window position
+    bool m_pressed = false;  // left button held since the last press
+    bool m_movable = true;   // dragging allowed at all
 };
 
 #endif

@@ -1,0 +1,68 @@
+#include "widgets/PushButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+enum Status { Normal = 0, Hover = 1, Pressed = 2 };
+}
+
+PushButton::PushButton(QWidget* parent)
+    : QPushButton(parent)
+{
+}
+
+void PushButton::setPicName(const QString& name)
+{
+    m_picName = name;
+    setFixedSize(QPixmap(name).size());
+}
+
+void PushButton::enterEvent(QEvent*)
+{
+    m_status = Hover;
+    update();
+}
+
+void PushButton::leaveEvent(QEvent*)
+{
+    m_status = Normal;
+    update();
+}
+
+void PushButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_status = Pressed;
+    update();
+}
+
+void PushButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A release outside the button cancels nothing: the click simply does not happen.
+    if (!m_pressed || !rect().contains(event->pos()))
+        return;
+    m_pressed = false;
+    m_status = Hover;
+    update();
+    emit clicked(false);
+}
+
+void PushButton::paintEvent(QPaintEvent*)
+{
+    QString name = m_picName;
+    if (m_status == Hover)
+        name += QStringLiteral("_hover");
+    else if (m_status == Pressed)
+        name += QStringLiteral("_pressed");
+
+    // Loaded afresh each time so a missing variant simply paints nothing.
+    const QPixmap pixmap(name);
+    if (pixmap.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(rect(), pixmap);
+}
