@@ -1,0 +1,6 @@
+#include "pages/COneIPLineEdit.h"
+
+COneIPLineEdit::COneIPLineEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}

@@ -1,0 +1,81 @@
+#include "pages/OrvDlg.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const ButtonStyle =
+    "QPushButton{ border:1px solid lightgray; }"
+    "QPushButton:hover{ border:1px solid lightgreen; }"
+    "QPushButton:pressed{ border:1px solid blue; }";
+
+// The button row and the separator line above it.
+constexpr int ButtonWidth = 80;
+constexpr int ButtonHeight = 23;
+constexpr int SeparatorFromBottom = 36;
+}
+
+OrvDlg::OrvDlg(QWidget* parent, int buttons, bool movable)
+    : DropShadowWidget(parent, movable)
+{
+    // A plain child inside the console, not a window of its own.
+    setWindowFlags(Qt::SubWindow);
+
+    m_contentLayout = new QVBoxLayout;
+
+    auto makeButton = [this](const QString& caption) {
+        auto* button = new QPushButton(caption, this);
+        button->setFixedSize(ButtonWidth, ButtonHeight);
+        button->setStyleSheet(QString::fromLatin1(ButtonStyle));
+        return button;
+    };
+    if (buttons & RefreshButton)
+        m_refreshButton = makeButton(tr("Refresh"));
+    if (buttons & SaveButton)
+        m_saveButton = makeButton(tr("Save"));
+    if (buttons & ControlButton)
+        m_controlButton = makeButton(tr("Control"));
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 10, 5);
+    buttonRow->setSpacing(5);
+    buttonRow->addStretch(0);
+    // Without a parent there is nobody to receive the clicks.
+    if (m_refreshButton) {
+        buttonRow->addWidget(m_refreshButton, 0, Qt::AlignBottom);
+        if (parent)
+            connect(m_refreshButton, SIGNAL(clicked()), parent, SLOT(get_config()));
+    }
+    if (m_saveButton) {
+        buttonRow->addWidget(m_saveButton, 0, Qt::AlignBottom);
+        if (parent)
+            connect(m_saveButton, SIGNAL(clicked()), parent, SLOT(save_config()));
+    }
+    if (m_controlButton) {
+        buttonRow->addWidget(m_controlButton, 0, Qt::AlignBottom);
+        if (parent)
+            connect(m_controlButton, SIGNAL(clicked()), parent, SLOT(save_config()));
+    }
+
+    auto* mainLayout = new QVBoxLayout;
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    mainLayout->addLayout(m_contentLayout);
+    mainLayout->addStretch(0);
+    mainLayout->addLayout(buttonRow);
+    setLayout(mainLayout);
+}
+
+void OrvDlg::paintEvent(QPaintEvent* event)
+{
+    DropShadowWidget::paintEvent(event);
+
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(Qt::white));
+    painter.drawRect(0, 0, width(), height());
+    painter.setBrush(QBrush(QColor(220, 228, 235)));
+    painter.drawRect(0, height() - SeparatorFromBottom, width(), 1);
+}

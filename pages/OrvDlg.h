@@ -1,0 +1,48 @@
+#ifndef ORVDLG_H
+#define ORVDLG_H
+
+#include "widgets/DropShadowWidget.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+// Base of every configuration page: a content area the page fills, an optional button row
+// wired to the console's get_config()/save_config(), and the record hand-over operations.
+class OrvDlg : public DropShadowWidget
+{
+    Q_OBJECT
+public:
+    // Bits of the button set.
+    enum Button { RefreshButton = 1, SaveButton = 2, ControlButton = 4 };
+
+    // parent is also the receiver of the button connections and must offer the slots
+    // get_config() and save_config().
+    OrvDlg(QWidget* parent, int buttons, bool movable);
+
+    // Copies a record of exactly RecordSize() bytes into the page and shows it; any other
+    // call is ignored.
+    virtual void SetConfig(void* data, int size) = 0;
+    // Brings the page's record up to date from its widgets and copies it to out; returns 1,
+    // or 0 (out untouched) for a null pointer, a wrong size or nothing to save.
+    virtual int GetConfig(void* out, int size) = 0;
+    // Size in bytes of the record this page takes.
+    virtual int RecordSize() const = 0;
+
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QPushButton* saveButton() const { return m_saveButton; }
+    QPushButton* controlButton() const { return m_controlButton; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+    // Pages add their own layouts here.
+    QVBoxLayout* contentLayout() const { return m_contentLayout; }
+
+private:
+    QVBoxLayout* m_contentLayout = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_controlButton = nullptr;
+};
+
+#endif

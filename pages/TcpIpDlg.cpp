@@ -1,0 +1,189 @@
+#include "pages/TcpIpDlg.h"
+
+#include "client/RecordBytes.h"
+#include "pages/CIPLineEdit.h"
+#include "pages/PageStyles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <cstring>
+
+namespace TR = TcpIpRecord;
+namespace RB = RecordBytes;
+
+TcpIpDlg::TcpIpDlg(QWidget* parent, int buttons, bool movable)
+    : OrvDlg(parent, buttons, movable)
+{
+    // Captions start without a parent; the grid reparents them.
+    m_cardCaption = new QLabel(tr("Network Card Type"));
+    m_cardBox = new QComboBox(this);
+    m_cardBox->setObjectName(QStringLiteral("cardBox"));
+    m_dhcpCaption = new QLabel(tr("DHCP"));
+    m_dhcpBox = new QCheckBox(this);
+    m_dhcpBox->setObjectName(QStringLiteral("dhcpBox"));
+    m_ipCaption = new QLabel(tr("IP Address"));
+    m_ipEdit = new CIPLineEdit(this);
+    m_ipEdit->setObjectName(QStringLiteral("ipEdit"));
+    m_maskCaption = new QLabel(tr("Subnet Mask"));
+    m_maskEdit = new CIPLineEdit(this);
+    m_maskEdit->setObjectName(QStringLiteral("maskEdit"));
+    m_gatewayCaption = new QLabel(tr("Gateway"));
+    m_gatewayEdit = new CIPLineEdit(this);
+    m_gatewayEdit->setObjectName(QStringLiteral("gatewayEdit"));
+    m_firstDnsCaption = new QLabel(tr("First DNS Server"));
+    m_firstDnsEdit = new CIPLineEdit(this);
+    m_firstDnsEdit->setObjectName(QStringLiteral("firstDnsEdit"));
+    m_alternateDnsCaption = new QLabel(tr("Alternate DNS Server"));
+    m_alternateDnsEdit = new CIPLineEdit(this);
+    m_alternateDnsEdit->setObjectName(QStringLiteral("alternateDnsEdit"));
+    m_macCaption = new QLabel(tr("Physical Address"));
+    m_macValue = new QLabel(this);
+    m_macValue->setObjectName(QStringLiteral("macValue"));
+    m_macValue->setTextFormat(Qt::PlainText);
+
+    m_cardBox->setStyleSheet(QString::fromLatin1(PageStyles::ComboBox));
+    m_cardBox->setContentsMargins(0, 0, 10, 10);
+    m_dhcpBox->setStyleSheet(QString::fromLatin1(PageStyles::CheckBox));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_cardCaption, 0, 0);
+    grid->addWidget(m_cardBox, 0, 1);
+    grid->addWidget(m_dhcpCaption, 1, 0);
+    grid->addWidget(m_dhcpBox, 1, 1);
+    grid->addWidget(m_ipCaption, 2, 0);
+    grid->addWidget(m_ipEdit, 2, 1);
+    grid->addWidget(m_maskCaption, 3, 0);
+    grid->addWidget(m_maskEdit, 3, 1);
+    grid->addWidget(m_gatewayCaption, 4, 0);
+    grid->addWidget(m_gatewayEdit, 4, 1);
+    grid->addWidget(m_firstDnsCaption, 5, 0);
+    grid->addWidget(m_firstDnsEdit, 5, 1);
+    grid->addWidget(m_alternateDnsCaption, 6, 0);
+    grid->addWidget(m_alternateDnsEdit, 6, 1);
+    grid->addWidget(m_macCaption, 7, 0);
+    grid->addWidget(m_macValue, 7, 1);
+    grid->setContentsMargins(80, 40, 200, 0);
+    grid->setSpacing(20);
+    contentLayout()->addLayout(grid);
+
+    connect(m_dhcpBox, SIGNAL(stateChanged(int)), this, SLOT(dhcpStateChanged(int)));
+    connect(m_cardBox, SIGNAL(currentIndexChanged(int)), this, SLOT(comboxIndexChanged(int)));
+}
+
+int TcpIpDlg::usableCards() const
+{
+    return qBound(0, RB::i32(m_record, TR::Size, TR::CardCount), TR::MaxCards);
+}
+
+void TcpIpDlg::SetConfig(void* data, int size)
+{
+    if (!data || size != TR::Size)
+        return;
+    std::memcpy(m_record, data, sizeof m_record);
+
+    {
+        // Rebuilding the list must not collect the old widgets into the new record.
+        const QSignalBlocker blocker(m_cardBox);
+        m_cardBox->clear();
+        // The network block holds at most MaxCards entries; a larger count from the device
+        // would only add items that have no entry behind them.
+        const int cards = usableCards();
+        for (int i = 0; i < cards; ++i)
+            m_cardBox->insertItem(i, tr("Port") + QLatin1Char(' ') + QString::number(i + 1));
+        m_cardBox->setCurrentIndex(cards > 0 ? 0 : -1);
+    }
+    m_card = 0;
+
+    const int n = TR::Size;
+    m_ipEdit->setAddress(RB::utf8Text(m_record, n, TR::cardIp(m_card), TR::AddressSize));
+    m_maskEdit->setAddress(RB::utf8Text(m_record, n, TR::cardMask(m_card), TR::AddressSize));
+    m_gatewayEdit->setAddress(RB::utf8Text(m_record, n, TR::cardGateway(m_card), TR::AddressSize));
+    m_firstDnsEdit->setAddress(RB::utf8Text(m_record, n, TR::dnsFirst(), TR::AddressSize));
+    m_alternateDnsEdit->setAddress(RB::utf8Text(m_record, n, TR::dnsAlternate(), TR::AddressSize));
+    m_macValue->setText(RB::utf8Text(m_record, n, TR::cardMac(m_card), TR::MacSize));
+
+    // Runs dhcpStateChanged only when the state really changes.
+    m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
+}
+
+void TcpIpDlg::dhcpStateChanged(int nState)
+{
+    const int n = TR::Size;
+    // Only cards 0 and 1 have an address-set pair.
+    const bool haveSets = RB::i32(m_record, n, TR::AddressSetFlag) != 0 && m_card < TR::SetPairs;
+    const bool dhcpOn = nState != Qt::Unchecked;
+    int ip = TR::cardIp(m_card), mask = TR::cardMask(m_card), gateway = TR::cardGateway(m_card);
+    if (haveSets && dhcpOn) {
+        ip = TR::dhcpIp(m_card);
+        mask = TR::dhcpMask(m_card);
+        gateway = TR::dhcpGateway(m_card);
+    } else if (haveSets) {
+        ip = TR::manualIp(m_card);
+        mask = TR::manualMask(m_card);
+        gateway = TR::manualGateway(m_card);
+    }
+    m_ipEdit->setAddress(RB::utf8Text(m_record, n, ip, TR::AddressSize));
+    m_maskEdit->setAddress(RB::utf8Text(m_record, n, mask, TR::AddressSize));
+    m_gatewayEdit->setAddress(RB::utf8Text(m_record, n, gateway, TR::AddressSize));
+
+    for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit, m_firstDnsEdit, m_alternateDnsEdit})
+        edit->setEnabled(!dhcpOn);
+}
+
+bool TcpIpDlg::collectCard()
+{
+    const int n = TR::Size;
+    const int flagsAt = TR::cardFlags(m_card);
+    unsigned char flags = RB::u8(m_record, n, flagsAt) & TR::FlagKeep;
+    const bool keep = flags & TR::FlagKeep;
+    const bool dhcpOn = m_dhcpBox->isChecked();
+    if (dhcpOn)
+        flags |= TR::FlagDhcp;
+    RB::setU8(m_record, n, flagsAt, flags);
+    // With DHCP on and the keep bit set the device keeps the addresses it has.
+    if (dhcpOn && keep)
+        return false;
+    RB::setText(m_record, n, TR::cardIp(m_card), TR::AddressSize, m_ipEdit->address().toLocal8Bit());
+    RB::setText(m_record, n, TR::cardMask(m_card), TR::AddressSize, m_maskEdit->address().toLocal8Bit());
+    RB::setText(m_record, n, TR::cardGateway(m_card), TR::AddressSize, m_gatewayEdit->address().toLocal8Bit());
+    return true;
+}
+
+int TcpIpDlg::GetConfig(void* out, int size)
+{
+    if (!out || size != TR::Size)
+        return 0;
+    if (collectCard()) {
+        const int n = TR::Size;
+        RB::setText(m_record, n, TR::dnsFirst(), TR::AddressSize, m_firstDnsEdit->address().toLocal8Bit());
+        RB::setText(m_record, n, TR::dnsAlternate(), TR::AddressSize, m_alternateDnsEdit->address().toLocal8Bit());
+    }
+    std::memcpy(out, m_record, sizeof m_record);
+    return 1;
+}
+
+void TcpIpDlg::showCard()
+{
+    const int n = TR::Size;
+    m_macValue->setText(RB::utf8Text(m_record, n, TR::cardMac(m_card), TR::MacSize));
+    {
+        // The display below is applied whether or not the box changes state.
+        const QSignalBlocker blocker(m_dhcpBox);
+        m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
+    }
+    dhcpStateChanged(m_dhcpBox->checkState());
+}
+
+void TcpIpDlg::comboxIndexChanged(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= usableCards() || nIndex == m_card)
+        return;
+    // Keep what was typed for the card being left; it is saved with the record.
+    collectCard();
+    m_card = nIndex;
+    showCard();
+}

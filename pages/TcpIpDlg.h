@@ -1,0 +1,60 @@
+#ifndef TCPIPDLG_H
+#define TCPIPDLG_H
+
+#include "pages/OrvDlg.h"
+#include "pages/TcpIpRecord.h"
+
+class CIPLineEdit;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+// Network settings of the recorder's cards: DHCP, address, mask, gateway, the device-wide
+// DNS servers and the card's MAC address (read only).
+class TcpIpDlg : public OrvDlg
+{
+    Q_OBJECT
+public:
+    // The console passes (itself, 3, false).
+    explicit TcpIpDlg(QWidget* parent, int buttons = RefreshButton | SaveButton, bool movable = false);
+
+    void SetConfig(void* data, int size) override;
+    int GetConfig(void* out, int size) override;
+    int RecordSize() const override { return TcpIpRecord::Size; }
+
+    // The card whose entry is shown and edited.
+    int cardIndex() const { return m_card; }
+
+private slots:
+    void dhcpStateChanged(int nState);
+    void comboxIndexChanged(int nIndex);
+
+private:
+    // Number of card entries the network block really holds for this record.
+    int usableCards() const;
+    // Writes the shown card's flag byte and, unless the device keeps them, its addresses
+    // into the record copy. DNS servers are written by GetConfig only.
+    bool collectCard();
+    void showCard();
+
+    QLabel* m_cardCaption = nullptr;
+    QComboBox* m_cardBox = nullptr;
+    QLabel* m_dhcpCaption = nullptr;
+    QCheckBox* m_dhcpBox = nullptr;
+    QLabel* m_ipCaption = nullptr;
+    CIPLineEdit* m_ipEdit = nullptr;
+    QLabel* m_maskCaption = nullptr;
+    CIPLineEdit* m_maskEdit = nullptr;
+    QLabel* m_gatewayCaption = nullptr;
+    CIPLineEdit* m_gatewayEdit = nullptr;
+    QLabel* m_firstDnsCaption = nullptr;
+    CIPLineEdit* m_firstDnsEdit = nullptr;
+    QLabel* m_alternateDnsCaption = nullptr;
+    CIPLineEdit* m_alternateDnsEdit = nullptr;
+    QLabel* m_macCaption = nullptr;
+    QLabel* m_macValue = nullptr;
+    unsigned char m_record[TcpIpRecord::Size] = {};
+    int m_card = 0;
+};
+
+#endif

@@ -1,0 +1,197 @@
+#include "pages/CIPLineEdit.h"
+#include "pages/COneIPLineEdit.h"
+
+#include <QImage>
+#include <QRegExpValidator>
+#include <QtTest>
+
+namespace {
+QStringList fieldTexts(const CIPLineEdit& edit)
+{
+    QStringList out;
+    for (int k = 0; k < 4; ++k)
+        out << edit.field(k)->text();
+    return out;
+}
+}
+
+class TestIpEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fieldSetup();
+    void setAddress_data();
+    void setAddress();
+    void withoutDotKeepsFields_data();
+    void withoutDotKeepsFields();
+    void emptyFields();
+    void layout_data();
+    void layout();
+    void typing_data();
+    void typing();
+    void validatorAcceptsExactlyOctets();
+};
+
+void TestIpEdit::fieldSetup()
+{
+    CIPLineEdit edit;
+    QCOMPARE(edit.findChildren<COneIPLineEdit*>().size(), 4);
+    QVERIFY(!edit.field(-1));
+    QVERIFY(!edit.field(4));
+    QVERIFY(edit.hasFrame());
+    for (int k = 0; k < 4; ++k) {
+        COneIPLineEdit* f = edit.field(k);
+        QCOMPARE(f->parentWidget(), &edit);
+        QCOMPARE(f->maxLength(), 3);
+        QCOMPARE(f->alignment(), Qt::AlignHCenter);
+        QVERIFY(!f->hasFrame());
+        QCOMPARE(f->styleSheet(), QStringLiteral("QLineEdit{border-width:0;border-style:outset}"));
+        auto* v = qobject_cast<const QRegExpValidator*>(f->validator());
+        QVERIFY(v);
+        QCOMPARE(v->parent(), f);
+        QCOMPARE(v->regExp().pattern(), QStringLiteral("(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})"));
+        QCOMPARE(v->regExp().caseSensitivity(), Qt::CaseSensitive);
+        QCOMPARE(v->regExp().patternSyntax(), QRegExp::RegExp);
+    }
+}
+
+void TestIpEdit::setAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("typical") << "192.168.1.10" << QStringList{"192", "168", "1", "10"} << "192.168.1.10";
+    QTest::newRow("zeros") << "0.0.0.0" << QStringList{"0", "0", "0", "0"} << "0.0.0.0";
+    QTest::newRow("broadcast") << "255.255.255.255" << QStringList{"255", "255", "255", "255"}
+                               << "255.255.255.255";
+    QTest::newRow("five parts") << "1.2.3.4.5" << QStringList{"1", "2", "3", "4"} << "1.2.3.4";
+    QTest::newRow("only dots") << "..." << QStringList{"", "", "", ""} << "...";
+    // Not validated, only cut to three characters.
+    QTest::newRow("unvalidated parts") << "300.1234.a.07" << QStringList{"300", "123", "a", "07"}
+                                       << "300.123.a.07";
+}
+
+void TestIpEdit::setAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, address);
+    CIPLineEdit edit;
+    edit.setAddress("9.9.9.9");
+    QVERIFY(edit.setAddress(text));
+    QCOMPARE(fieldTexts(edit), fields);
+    QCOMPARE(edit.address(), address);
+    QVERIFY(edit.text().isEmpty());
+}
+
+void TestIpEdit::withoutDotKeepsFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("digits") << "19216811";
+    QTest::newRow("comma separated") << "10,0,0,1";
+}
+
+void TestIpEdit::withoutDotKeepsFields()
+{
+    QFETCH(QString, text);
+    CIPLineEdit edit;
+    QVERIFY(edit.setAddress("10.20.30.40"));
+    QVERIFY(!edit.setAddress(text));
+    QCOMPARE(fieldTexts(edit), (QStringList{"10", "20", "30", "40"}));
+}
+
+void TestIpEdit::emptyFields()
+{
+    CIPLineEdit edit;
+    QCOMPARE(edit.address(), QStringLiteral("..."));
+}
+
+void TestIpEdit::layout_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("xs");
+    QTest::addColumn<QList<int>>("dots");
+    QTest::newRow("125 wide") << QSize(125, 24) << 30 << QList<int>{1, 32, 63, 94} << QList<int>{31, 62, 93};
+    // (208 - 5) / 4 truncates to 50.
+    QTest::newRow("208 wide") << QSize(208, 31) << 50 << QList<int>{1, 52, 103, 154}
+                              << QList<int>{51, 102, 153};
+}
+
+void TestIpEdit::layout()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    QFETCH(QList<int>, xs);
+    QFETCH(QList<int>, dots);
+    CIPLineEdit edit;
+    edit.resize(size);
+    const QImage img = edit.grab().toImage(); // runs the paint, which places the fields
+
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(edit.field(k)->geometry(), QRect(xs.at(k), 1, width, size.height() - 2));
+        QCOMPARE(edit.field(k)->maximumHeight(), size.height() - 2);
+    }
+    const int y = size.height() / 2;
+    for (int x : dots) {
+        QCOMPARE(img.pixel(x, y), qRgb(0, 0, 0));
+        QVERIFY(img.pixel(x, y - 2) != qRgb(0, 0, 0));
+    }
+}
+
+void TestIpEdit::typing_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("256") << "256" << "25";
+    QTest::newRow("300") << "300" << "30";
+    QTest::newRow("1a") << "1a" << "1";
+    QTest::newRow("1a5") << "1a5" << "15";
+    QTest::newRow("25") << "25" << "25";
+    QTest::newRow("255") << "255" << "255";
+    QTest::newRow("249") << "249" << "249";
+    QTest::newRow("199") << "199" << "199";
+    QTest::newRow("007") << "007" << "00";
+    QTest::newRow("07") << "07" << "07";
+    QTest::newRow("260") << "260" << "26";
+    QTest::newRow("four digits") << "1999" << "199";
+    QTest::newRow("minus") << "-1" << "1";
+}
+
+void TestIpEdit::typing()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    CIPLineEdit edit;
+    COneIPLineEdit* f = edit.field(2);
+    QTest::keyClicks(f, keys);
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(edit.address(), ".." + shown + ".");
+}
+
+// Every text of up to three digits: complete exactly for 0..255 without a three-digit
+// leading zero, and never complete for anything outside 0..255.
+void TestIpEdit::validatorAcceptsExactlyOctets()
+{
+    CIPLineEdit edit;
+    const QValidator* v = edit.field(0)->validator();
+    QStringList wrong;
+    for (int len = 1; len <= 3; ++len) {
+        int limit = 1;
+        for (int i = 0; i < len; ++i)
+            limit *= 10;
+        for (int n = 0; n < limit; ++n) {
+            QString s = QString::number(n).rightJustified(len, '0');
+            int pos = 0;
+            const bool acceptable = v->validate(s, pos) == QValidator::Acceptable;
+            const bool octet = len < 3 || (n >= 100 && n <= 255);
+            if (acceptable != octet)
+                wrong << s;
+        }
+    }
+    QCOMPARE(wrong, QStringList());
+}
+
+QTEST_MAIN(TestIpEdit)
+#include "tst_ipedit.moc"
