@@ -18,7 +18,8 @@ extern "C" {
 
 typedef int32_t KV_BOOL;
 
-// Called from a thread of the library when a session's connection is lost.
+// Called from a thread of the library when a session's connection is lost (reason:
+// KV_DISCONNECT_*). Never called for a handle once LogoutDevice(handle) or CleanupSdk returned.
 typedef void (*KvDisconnectCallback)(int32_t loginHandle, int32_t reason, int32_t reserved, void* user);
 // Device messages (alarms and the like); the library ignores the return value.
 typedef int32_t (*KvMessageCallback)(int32_t command, int32_t loginHandle, int32_t a, int32_t b,
@@ -57,7 +58,8 @@ enum {
     KV_LOGIN_BAD_ARGUMENT = 12
 };
 
-// Codes of GetSdkLastError (last error of the calling thread).
+// Codes of GetSdkLastError (last error of the calling thread; every call sets it).
+// A timeout argument <= 0, and the operations without one, use 3000 ms.
 enum {
     KV_ERR_NONE = 0,
     KV_ERR_NOT_INITIALIZED = 1,
@@ -71,6 +73,14 @@ enum {
     KV_ERR_PROTOCOL = 9,
     KV_ERR_UNSUPPORTED = 10,       // the recorder does not know the command
     KV_ERR_NO_MEMORY = 11
+};
+
+// Reasons passed to the disconnect callback.
+enum {
+    KV_DISCONNECT_CLOSED = 1,     // the recorder closed the connection
+    KV_DISCONNECT_RESET = 2,      // reset or another network error
+    KV_DISCONNECT_KEEPALIVE = 3,  // no answer to keep-alives (or a request that could not be sent)
+    KV_DISCONNECT_PROTOCOL = 4    // the recorder sent bytes that are not our protocol
 };
 
 KVNETSDK_API KV_BOOL InitSdk(KvDisconnectCallback callback, void* user, int32_t reserved1, int32_t reserved2);

@@ -1,0 +1,120 @@
+// The process-wide client of the recorder: login, reading each page's record from the device
+// library's blocks, writing records back and sending disk commands.
+//
+// Threads: Login and every Read/Save/RunDiskCommand run on the console's worker thread, which
+// alone touches the record caches and the device facts; GetError/SetError run on the
+// user-interface thread; the disconnect callback arrives on a thread of the library. The
+// handle and the two result codes are therefore atomic. Release runs only after the worker
+// thread has ended.
+#ifndef DEVICECLIENT_H
+#define DEVICECLIENT_H
+
+#include "client/SdkApi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class DeviceClient
+{
+public:
+    // Text limits of the login parameters, in bytes without the terminating NUL.
+    static constexpr int AddressMax = 127;
+    static constexpr int UserMax = 31;
+    static constexpr int PasswordMax = 31;
+
+    // Operation result codes (GetError kind 1).
+    static constexpr int32_t ResultNone = -1;
+    static constexpr int32_t ResultOk = 0;
+    static constexpr int32_t ResultFailed = 1;
+    static constexpr int32_t ResultNothingToDo = 0x100001;
+    // Login error codes of our own (GetError kind 0); the others come from LoginDevice.
+    static constexpr int32_t LoginNotTried = -1;
+    static constexpr int32_t LoginDisconnected = 255;
+
+    // The one client of the process, created on first use; null only when creation fails.
+    static DeviceClient* Instance();
+    // Destroys the instance (logs out, releases the library); the next Instance is fresh.
+    static void Release();
+    // The library table that clients created from now on use (copied at creation); null
+    // restores the real library. Tests install a fake here before the first Instance.
+    static void setSdkApi(const SdkApi* api);
+
+    // Returns false and leaves all three texts empty when one of them is over its limit;
+    // Login then fails at once with KV_LOGIN_BAD_ARGUMENT.
+    bool SetLoginParams(const char* address, int32_t port, const char* user, const char* password);
+    bool Login();
+
+    // kind 0: login error, 1: operation result, other: the library's last error.
+    int32_t GetError(int32_t kind) const;
+    // kind 0: login error back to -1 (value ignored), 1: operation result = value.
+    void SetError(int32_t kind, int32_t value);
+
+    // Each out buffer must hold the page's whole record (VersionRecord::Size, TcpIpRecord::Size,
+    // EncodeLayout::Size, RecordPlanRecord::Size, StorageRecord::Size). Without refresh a
+    // cached record is served without device traffic.
+    bool ReadVersion(void* out, bool refresh);
+    bool ReadNetwork(void* out, bool refresh);
+    bool ReadEncode(void* out, bool refresh);
+    bool ReadRecordPlan(void* out, bool refresh);
+    bool ReadStorage(void* out, bool refresh);
+
+    // Each record is the page's whole record, of the size listed above.
+    bool SaveNetwork(const void* record);
+    bool SaveEncode(const void* record);
+    bool SaveRecordPlan(const void* record);
+    bool RunDiskCommand(const void* record);
+
+    // Device facts; written by Login and the version read on the worker thread.
+    int32_t LoginHandle() const { return m_handle.load(); }
+    int32_t Port() const { return m_port; }
+    int32_t ChannelCount() const { return m_channelCount; }
+    int32_t AudioInputCount() const { return m_audioCount; }
+    int32_t NetworkCardCount() const { return m_cardCount; }
+    int32_t VideoStandard() const { return m_videoStandard; }
+
+    DeviceClient(const DeviceClient&) = delete;
+    DeviceClient& operator=(const DeviceClient&) = delete;
+
+private:
+    using Cache = std::unique_ptr<unsigned char[]>;
+
+    explicit DeviceClient(const SdkApi& sdk);
+    ~DeviceClient();
+
+    static void onDisconnect(int32_t loginHandle, int32_t reason, int32_t reserved, void* user);
+    static int32_t onMessage(int32_t command, int32_t loginHandle, int32_t a, int32_t b, int32_t c, int32_t d,
+                             void* user);
+
+    // The common frames: refused or served from the cache, and the outcome recorded. The
+    // outcome is returned, never re-read: the user-interface thread resets the stored one.
+    enum class ReadStart { Refused, FromCache, AskDevice };
+    ReadStart beginRead(void* out, bool refresh, const Cache& cache, int size);
+    bool finishRead(bool ok, void* out, Cache& cache, const unsigned char* record, int size);
+    bool finishWrite(bool ok, Cache* cache, const void* record, int size);
+    bool loggedIn() const { return m_handle.load() > 0; }
+    void clearLoginTexts();
+
+    const SdkApi m_sdk;
+
+    std::atomic<int32_t> m_handle{0};
+    int32_t m_port = KV_DEFAULT_PORT;
+    char m_address[AddressMax + 1] = {};
+    char m_user[UserMax + 1] = {};
+    char m_password[PasswordMax + 1] = {};
+    int32_t m_channelCount = 0;
+    int32_t m_audioCount = 0;
+    int32_t m_cardCount = 0;
+    int32_t m_videoStandard = 0;
+    std::atomic<int32_t> m_loginError{LoginNotTried};
+    std::atomic<int32_t> m_operationResult{ResultNone};
+    Cache m_versionCache;
+    Cache m_networkCache;
+    Cache m_encodeCache;
+    Cache m_recordPlanCache;
+    Cache m_storageCache;
+    // False after SetLoginParams refused its texts, so Login never sends cut credentials.
+    bool m_paramsValid = true;
+};
+
+#endif
