@@ -1,0 +1,60 @@
+#include "console/ConsoleRules.h"
+
+#include "pages/TcpIpRecord.h"
+#include "pages/VersionRecord.h"
+#include "pages/encode/EncodeLayout.h"
+#include "pages/recordplan/RecordPlanRecord.h"
+#include "pages/storage/StorageRecord.h"
+
+#include <QCoreApplication>
+
+namespace ConsoleRules {
+
+PageKind pageForItem(int itemId)
+{
+    switch (itemId) {
+    case 800: case 805: return PageKind::Version;
+    case 0: case 1: return PageKind::TcpIp;
+    case 100: case 101: return PageKind::Encode;
+    case 900: case 901: return PageKind::RecordPlan;
+    case 1000: case 1001: return PageKind::Storage;
+    default: return PageKind::None;
+    }
+}
+
+int recordSize(PageKind kind)
+{
+    switch (kind) {
+    case PageKind::Version: return VersionRecord::Size;
+    case PageKind::TcpIp: return TcpIpRecord::Size;
+    case PageKind::Encode: return EncodeLayout::Size;
+    case PageKind::RecordPlan: return RecordPlanRecord::Size;
+    case PageKind::Storage: return StorageRecord::Size;
+    case PageKind::None: break;
+    }
+    return 0;
+}
+
+bool loginRetried(int code)
+{
+    return code == 3 || code == 7 || code == 8;
+}
+
+QString loginMessage(int code)
+{
+    const char* text = nullptr;
+    switch (code) {
+    case 1: text = QT_TRANSLATE_NOOP("OrvConsole", "Password is error."); break;
+    case 2: text = QT_TRANSLATE_NOOP("OrvConsole", "The user is not exited."); break;
+    case 3: case 7: case 8: return QString();
+    case 4: text = QT_TRANSLATE_NOOP("OrvConsole", "The user has logined."); break;
+    case 5: text = QT_TRANSLATE_NOOP("OrvConsole", "The user is locked."); break;
+    case 6: text = QT_TRANSLATE_NOOP("OrvConsole", "The user is invalid."); break;
+    case 9: text = QT_TRANSLATE_NOOP("OrvConsole", "Main Connect Fail."); break;
+    case DisconnectCode: text = QT_TRANSLATE_NOOP("OrvConsole", "Disconnected..."); break;
+    default: text = QT_TRANSLATE_NOOP("OrvConsole", "Fail To Connect."); break;
+    }
+    return QCoreApplication::translate("OrvConsole", text);
+}
+
+}

@@ -1,0 +1,26 @@
+// The console's fixed tables: which page an item ID shows, record sizes, login messages.
+#ifndef CONSOLERULES_H
+#define CONSOLERULES_H
+
+#include <QString>
+
+namespace ConsoleRules {
+
+enum class PageKind { None, Version, TcpIp, Encode, RecordPlan, Storage };
+
+// Operation states shared between the user-interface thread and the worker.
+enum : int { StateIdle = -1, StateLogin = 0, StateLoad = 1, StateSave = 2, StateRefresh = 3 };
+
+constexpr int FallbackItemId = 805;
+constexpr int NothingToSave = 0x100001;
+constexpr int DisconnectCode = 255;
+
+PageKind pageForItem(int itemId);
+int recordSize(PageKind kind);
+// The message shown for a failed login; empty for the codes the worker simply retries.
+QString loginMessage(int code);
+bool loginRetried(int code);
+
+}
+
+#endif

@@ -1,0 +1,20 @@
+// One page operation's record, owned by whichever thread is working on it: the
+// user-interface thread hands it to the worker and the worker hands it back.
+#ifndef PAGEREQUEST_H
+#define PAGEREQUEST_H
+
+#include "console/ConsoleRules.h"
+
+#include <QByteArray>
+
+class OrvDlg;
+
+struct PageRequest
+{
+    ConsoleRules::PageKind kind = ConsoleRules::PageKind::None;
+    OrvDlg* page = nullptr;   // only dereferenced on the user-interface thread
+    QByteArray record;
+    int getConfigResult = 0;  // what the page's GetConfig returned, for a save
+};
+
+#endif

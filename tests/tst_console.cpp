@@ -1,0 +1,491 @@
+// The console's navigation and operations against the scripted fake library: login roads,
+// loads, refreshes, page switches served from the cache, failures and closing.
+#include "client/DeviceBlocks.h"
+#include "client/DeviceClient.h"
+#include "client/RecordBytes.h"
+#include "console/ConsoleRules.h"
+#include "console/OrvConfig.h"
+#include "console/OrvConsole.h"
+#include "pages/OrvDlg.h"
+#include "pages/TcpIpRecord.h"
+#include "support/FakeSdk.h"
+#include "support/ModalAnswer.h"
+#include "widgets/PushButton.h"
+
+#include <QLabel>
+#include <QThread>
+#include <QTreeView>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace B = DeviceBlocks;
+namespace RB = RecordBytes;
+using Op = FakeSdk::Op;
+using Reply = FakeSdk::Reply;
+
+namespace {
+
+constexpr int LoadTimeoutMs = 8000;
+
+Reply ok(const QByteArray& block = QByteArray())
+{
+    Reply r;
+    r.result = 1;
+    r.block = block;
+    return r;
+}
+
+Reply fail()
+{
+    Reply r;
+    r.result = 0;
+    r.lastError = KV_ERR_REFUSED;
+    return r;
+}
+
+Reply loginReply(int32_t handle, int32_t error)
+{
+    Reply r;
+    r.result = handle;
+    r.loginError = error;
+    r.block = QByteArray(KV_LOGININFO_SIZE, '\0');
+    r.block[KV_LOGININFO_CHANNELS_OFFSET] = char(8);
+    return r;
+}
+
+QByteArray deviceConfig(int videoInputs)
+{
+    QByteArray b(B::DeviceConfigSize, '\0');
+    RB::setU8(b.data(), b.size(), B::DeviceConfig::VideoInputs, uint8_t(videoInputs));
+    RB::setU8(b.data(), b.size(), B::DeviceConfig::AudioInputs, 4);
+    RB::setU8(b.data(), b.size(), B::DeviceConfig::AlarmInputs, 16);
+    RB::setU8(b.data(), b.size(), B::DeviceConfig::AlarmOutputs, 2);
+    RB::setU8(b.data(), b.size(), B::DeviceConfig::NetworkCards, 2);
+    RB::setText(b.data(), b.size(), B::DeviceConfig::SerialOffset, B::DeviceConfig::SerialSize, "SN-CONSOLE-1");
+    return b;
+}
+
+QByteArray deviceInfo(const QByteArray& version)
+{
+    QByteArray b(B::DeviceInfoSize, '\0');
+    RB::setText(b.data(), b.size(), B::DeviceInfo::VersionOffset, B::DeviceInfo::VersionSize, version);
+    RB::setU32(b.data(), b.size(), B::DeviceInfo::BuildDate, (2026u << 16) | (3u << 8) | 14u);
+    return b;
+}
+
+QByteArray networkBlock(const QByteArray& ip)
+{
+    QByteArray b(B::NetworkSize, '\0');
+    const int card0 = B::Network::CardsOffset;
+    RB::setText(b.data(), b.size(), card0 + B::Network::CardIp, B::Network::AddressSize, ip);
+    RB::setText(b.data(), b.size(), card0 + B::Network::CardMask, B::Network::AddressSize, "255.255.255.0");
+    RB::setText(b.data(), b.size(), card0 + B::Network::CardGateway, B::Network::AddressSize, "10.0.0.1");
+    return b;
+}
+
+QString labelText(QWidget* root, const char* name)
+{
+    auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+QModelIndex itemByText(QTreeView* tree, const QString& text)
+{
+    QAbstractItemModel* model = tree->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex group = model->index(row, 0);
+        if (group.data().toString() == text)
+            return group;
+        for (int child = 0; child < model->rowCount(group); ++child) {
+            const QModelIndex index = model->index(child, 0, group);
+            if (index.data().toString() == text)
+                return index;
+        }
+    }
+    return QModelIndex();
+}
+
+void click(OrvConsole* console, const QString& text)
+{
+    const QModelIndex index = itemByText(console->tree(), text);
+    QVERIFY2(index.isValid(), qPrintable(text));
+    QVERIFY(QMetaObject::invokeMethod(console, "tree_view_click", Q_ARG(QModelIndex, index)));
+}
+
+bool idle(OrvConsole* console)
+{
+    return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle;
+}
+
+// A login that can be held inside the library, so a disconnect can arrive while the
+// worker is in the middle of an attempt.
+std::atomic<int> g_holdLoginMs{0};
+std::atomic<bool> g_loginHeld{false};
+decltype(SdkApi::LoginDevice) g_fakeLogin = nullptr;
+
+int32_t heldLogin(const char* address, uint16_t port, const char* user, const char* password, int32_t mode,
+                  int32_t reserved, void* info, int32_t* error)
+{
+    const int hold = g_holdLoginMs.load();
+    if (hold > 0) {
+        g_loginHeld = true;
+        QThread::msleep(static_cast<unsigned long>(hold));
+    }
+    return g_fakeLogin(address, port, user, password, mode, reserved, info, error);
+}
+
+} // namespace
+
+class ConsoleTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeSdk> m_fake;
+    std::unique_ptr<OrvConsole> m_console;
+
+    void scriptDevice(const QByteArray& version = "V2.5.0", int videoInputs = 8)
+    {
+        m_fake->script(Op::LoginDevice, loginReply(7, 0));
+        m_fake->script(Op::LogoutDevice, ok());
+        m_fake->script(Op::GetDeviceConfig, B::CmdDeviceConfig, ok(deviceConfig(videoInputs)));
+        m_fake->script(Op::QueryDeviceState, B::QueryDeviceInfo, ok(deviceInfo(version)));
+        m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, ok(networkBlock("10.0.0.64")));
+        m_fake->script(Op::GetDeviceConfig, B::CmdDns, ok(QByteArray(B::DnsSize, '\0')));
+        m_fake->script(Op::SetDeviceConfig, B::CmdNetwork, ok());
+        m_fake->script(Op::SetDeviceConfig, B::CmdDns, ok());
+    }
+
+    OrvConsole* open()
+    {
+        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
+                                                 const_cast<char*>("secret"), nullptr);
+        m_console->show();
+        return m_console.get();
+    }
+
+    int modalBoxesNamed(const QString& text) const
+    {
+        int n = 0;
+        for (const ModalAnswer::Shown& s : ModalAnswer::shown())
+            if (s.text == text)
+                ++n;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ModalAnswer::reset();
+        m_fake = std::make_unique<FakeSdk>();
+        DeviceClient::setSdkApi(m_fake->api());
+    }
+
+    void cleanup()
+    {
+        m_console.reset();
+        DeviceClient::Release();
+        DeviceClient::setSdkApi(nullptr);
+        m_fake.reset();
+        QVERIFY(ModalAnswer::waitDone(100) || ModalAnswer::pendingCount() == 0);
+    }
+
+    void startsDisabledThenShowsTheVersionPage()
+    {
+        scriptDevice("V2.5.0", 8);
+        OrvConsole* console = open();
+        QVERIFY(!console->tree()->isEnabled());
+        QVERIFY(!console->currentPage()->isEnabled());
+        QCOMPARE(console->currentItemId(), 800);
+
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(console->currentPage()->isEnabled());
+        QCOMPARE(labelText(console, "versionValue"), QString("V2.5.0,Build:2026-3-14"));
+        QCOMPARE(labelText(console, "serialValue"), QString("SN-CONSOLE-1"));
+        QCOMPARE(labelText(console, "videoInValue"), QString("8"));
+
+        const auto logins = m_fake->calls(Op::LoginDevice);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins[0].port, uint16_t(8000));
+        QCOMPARE(logins[0].mode, 0);
+        QCOMPARE(logins[0].user, QByteArray("admin"));
+        QCOMPARE(logins[0].password, QByteArray("secret"));
+        // The worker thread carries every device call, never the user-interface thread.
+        QVERIFY(console->findChild<QThread*>()->isRunning());
+    }
+
+    void refreshReadsTheDeviceAgain()
+    {
+        scriptDevice("V2.5.0", 8);
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        const int reads = m_fake->count(Op::QueryDeviceState);
+
+        scriptDevice("V2.6.1", 16);
+        QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
+        QCOMPARE(console->operationState(), int(ConsoleRules::StateRefresh));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console) && labelText(console, "videoInValue") == "16", LoadTimeoutMs);
+        QCOMPARE(labelText(console, "versionValue"), QString("V2.6.1,Build:2026-3-14"));
+        QCOMPARE(m_fake->count(Op::QueryDeviceState), reads + 1);
+    }
+
+    void switchingBackIsServedFromTheCache()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+
+        click(console, "TCP/IP");
+        QCOMPARE(console->currentItemId(), 1);
+        QVERIFY(!console->tree()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(console->currentPage()->isVisible());
+        QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
+        const int networkReads = m_fake->calls(Op::GetDeviceConfig).size();
+
+        click(console, "Version");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        click(console, "Net Config"); // the group shows the same page, again from the cache
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QCOMPARE(console->currentItemId(), 0);
+        QCOMPARE(m_fake->calls(Op::GetDeviceConfig).size(), networkReads);
+    }
+
+    void clickingTheCurrentItemChangesNothing()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        click(console, "System Config");
+        QVERIFY(console->tree()->isEnabled());
+        QCOMPARE(console->operationState(), int(ConsoleRules::StateIdle));
+    }
+
+    void loginFailureShowsItsMessageAndStops_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("password") << 1 << "Password is error.";
+        QTest::newRow("user") << 2 << "The user is not exited.";
+        QTest::newRow("logined") << 4 << "The user has logined.";
+        QTest::newRow("locked") << 5 << "The user is locked.";
+        QTest::newRow("invalid") << 6 << "The user is invalid.";
+        QTest::newRow("main connect") << 9 << "Main Connect Fail.";
+        QTest::newRow("cannot connect") << int(KV_LOGIN_CANNOT_CONNECT) << "Fail To Connect.";
+        QTest::newRow("unknown code") << 77 << "Fail To Connect.";
+    }
+
+    void loginFailureShowsItsMessageAndStops()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        scriptDevice();
+        m_fake->script(Op::LoginDevice, loginReply(0, code));
+        ModalAnswer::clickButtonLater("Ok");
+        OrvConsole* console = open();
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, message);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        // The worker quits: no further login, the tree and page stay disabled.
+        auto* worker = console->findChild<QThread*>();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 3000);
+        QCOMPARE(m_fake->count(Op::LoginDevice), 1);
+        QVERIFY(!console->tree()->isEnabled());
+        QVERIFY(!console->currentPage()->isEnabled());
+        QCOMPARE(console->operationState(), int(ConsoleRules::StateLogin));
+    }
+
+    void retriedLoginCodesShowNothing()
+    {
+        scriptDevice();
+        m_fake->script(Op::LoginDevice, loginReply(0, KV_LOGIN_BUSY));
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(Op::LoginDevice) >= 2, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget())
+                || QApplication::activeModalWidget() == console);
+        m_fake->script(Op::LoginDevice, loginReply(9, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    void disconnectDuringLoginIsReportedAndLogsInAgain()
+    {
+        SdkApi held = *m_fake->api();
+        g_fakeLogin = held.LoginDevice;
+        held.LoginDevice = &heldLogin;
+        g_holdLoginMs = 0;
+        g_loginHeld = false;
+        DeviceClient::setSdkApi(&held);
+
+        scriptDevice();
+        m_fake->script(Op::LoginDevice, loginReply(0, KV_LOGIN_TIMEOUT));
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(Op::LoginDevice) >= 1, LoadTimeoutMs);
+        g_holdLoginMs = 2500;
+        QTRY_VERIFY_WITH_TIMEOUT(g_loginHeld.load(), LoadTimeoutMs);
+        m_fake->script(Op::LoginDevice, loginReply(9, 0));
+        ModalAnswer::clickButtonLater("Ok");
+        QVERIFY(m_fake->fireDisconnect(0, true));
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Disconnected..."));
+        g_holdLoginMs = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QCOMPARE(modalBoxesNamed("Disconnected..."), 1);
+        QVERIFY(console->currentPage()->isEnabled());
+    }
+
+    void failedRefreshShowsOperateFailedAndKeepsThePage()
+    {
+        scriptDevice("V2.5.0", 8);
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        m_fake->script(Op::QueryDeviceState, B::QueryDeviceInfo, fail());
+        ModalAnswer::clickButtonLater("Ok");
+        QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QTRY_VERIFY(console->tree()->isEnabled());
+        QVERIFY(console->currentPage()->isEnabled());
+        QCOMPARE(labelText(console, "versionValue"), QString("V2.5.0,Build:2026-3-14"));
+    }
+
+    void failedFirstLoadLeavesThePageDisabled()
+    {
+        scriptDevice();
+        m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, fail());
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        ModalAnswer::clickButtonLater("Ok");
+        click(console, "TCP/IP");
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QTRY_VERIFY(console->tree()->isEnabled());
+        QVERIFY(!console->currentPage()->isEnabled());
+
+        // Coming back later loads it again.
+        m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, ok(networkBlock("10.0.0.64")));
+        click(console, "Version");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        click(console, "TCP/IP");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
+    }
+
+    void saveWritesThePageRecord()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        click(console, "TCP/IP");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console) && m_fake->count(Op::SetDeviceConfig) == 2, LoadTimeoutMs);
+        const auto writes = m_fake->calls(Op::SetDeviceConfig);
+        QCOMPARE(writes[0].number, B::CmdNetwork);
+        QCOMPARE(RB::text(writes[0].data.constData(), writes[0].data.size(),
+                          B::Network::CardsOffset + B::Network::CardIp, B::Network::AddressSize),
+                 QByteArray("10.0.0.64"));
+        QCOMPARE(writes[1].number, B::CmdDns);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    // A page switch while a refresh runs must not leave the new page enabled unloaded.
+    void switchDuringRefreshLoadsTheNewPage()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        const int networkReads = int(m_fake->calls(Op::GetDeviceConfig).size());
+        QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
+        click(console, "TCP/IP");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
+        QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
+        int commandTwo = 0;
+        const auto reads = m_fake->calls(Op::GetDeviceConfig);
+        for (int i = networkReads; i < reads.size(); ++i)
+            commandTwo += reads[i].number == B::CmdNetwork ? 1 : 0;
+        QCOMPARE(commandTwo, 1);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    void exitButtonEndsTheSessionAndALaterInitLogsInAgain()
+    {
+        scriptDevice();
+        OrvConfig config;
+        ModalAnswer::actLater([](QWidget* w) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            QTest::mouseClick(w->findChild<PushButton*>(), Qt::LeftButton);
+        }, 0, "OrvConsole");
+        QVERIFY(config.Init(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
+                            const_cast<char*>("secret"), nullptr));
+        QCOMPARE(m_fake->count(Op::LogoutDevice), 1);
+        QCOMPARE(m_fake->count(Op::CleanupSdk), 1);
+
+        ModalAnswer::actLater([](QWidget* w) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            QTest::keyClick(w, Qt::Key_Escape);
+        }, 0, "OrvConsole");
+        QVERIFY(config.Init(const_cast<char*>("other"), 1, nullptr, const_cast<char*>("x"), nullptr));
+        QCOMPARE(m_fake->count(Op::LoginDevice), 2);
+        QCOMPARE(m_fake->calls(Op::LoginDevice).last().address, QByteArray("127.0.0.1"));
+        QVERIFY(ModalAnswer::waitDone());
+    }
+
+    void escapeKeepsTheSessionUntilTheObjectIsDestroyed()
+    {
+        scriptDevice();
+        QPointer<QThread> worker;
+        {
+            OrvConfig config;
+            ModalAnswer::actLater([&worker](QWidget* w) {
+                QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+                worker = w->findChild<QThread*>();
+                QTest::keyClick(w, Qt::Key_Escape);
+            }, 0, "OrvConsole");
+            QVERIFY(config.Init(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
+                                const_cast<char*>("secret"), nullptr));
+            QVERIFY(worker && worker->isRunning());
+            QCOMPARE(m_fake->count(Op::CleanupSdk), 0);
+
+            // A second Init shows the same console without logging in again.
+            ModalAnswer::pressEscapeLater(0, "OrvConsole");
+            QVERIFY(config.Init(const_cast<char*>("elsewhere"), 9000, const_cast<char*>("u"),
+                                const_cast<char*>("p"), nullptr));
+            QCOMPARE(m_fake->count(Op::LoginDevice), 1);
+        }
+        QVERIFY(worker.isNull());
+        QCOMPARE(m_fake->count(Op::LogoutDevice), 1);
+        QCOMPARE(m_fake->count(Op::CleanupSdk), 1);
+    }
+
+    void destroyingAnUnusedObjectDoesNothing()
+    {
+        { OrvConfig config; }
+        QCOMPARE(m_fake->count(Op::InitSdk), 0);
+    }
+
+    void titleStripLineAtAnyWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("minimum") << 775;
+        QTest::newRow("wide") << 1100;
+    }
+
+    void titleStripLineAtAnyWidth()
+    {
+        QFETCH(int, width);
+        scriptDevice();
+        m_fake->script(Op::LoginDevice, loginReply(0, KV_LOGIN_BUSY));
+        OrvConsole* console = open();
+        console->resize(width, 600);
+        QCOMPARE(console->minimumSize(), QSize(775, 569));
+        const QImage image = console->grab().toImage();
+        QCOMPARE(image.pixelColor(width / 2, 39).rgb(), QColor(0xDC, 0xE4, 0xEB).rgb());
+        QCOMPARE(image.pixelColor(width - 6, 39).rgb(), QColor(0xDC, 0xE4, 0xEB).rgb());
+        QCOMPARE(image.pixelColor(width / 2, 38).rgb(), QColor(0xEC, 0xF5, 0xFB).rgb());
+        QCOMPARE(image.pixelColor(width / 2, 40).rgb() == QColor(0xDC, 0xE4, 0xEB).rgb(), false);
+    }
+};
+
+QTEST_MAIN(ConsoleTest)
+#include "tst_console.moc"
