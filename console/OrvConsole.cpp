@@ -28,6 +28,7 @@ namespace {
 constexpr int LoginPollMs = 1000;
 constexpr int OperationPollMs = 500;
 constexpr int WorkerTickMs = 1000;
+constexpr int TreeMinimumWidth = 180;
 constexpr int ButtonOk = 0x400;
 constexpr int ButtonYes = 0x4000;
 constexpr int ButtonNo = 0x10000;
@@ -111,6 +112,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_tree->setExpandsOnDoubleClick(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The pages' wide minimums would otherwise squeeze the tree below its group names.
+    m_tree->setMinimumWidth(TreeMinimumWidth);
     m_tree->setModel(m_model);
     m_delegate->setView(m_tree);
     m_tree->setItemDelegate(m_delegate);

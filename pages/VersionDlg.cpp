@@ -34,6 +34,8 @@ VersionDlg::VersionDlg(QWidget* parent, int buttons, bool movable)
     m_alarmOutValue = value("alarmOutValue");
     m_notice = new QLabel(tr("The version information is read from the recorder."));
     m_notice->setObjectName(QStringLiteral("notice"));
+    // The notice shares the captions' column; wrapping keeps it from being cut off.
+    m_notice->setWordWrap(true);
 
     auto* grid = new QGridLayout;
     grid->addWidget(m_versionCaption, 0, 0);

@@ -1,0 +1,96 @@
+#include "host/ConsoleScreenshot.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+constexpr int PollMs = 100;
+constexpr int GiveUpMs = 30000;
+constexpr int SettleTicks = 5; // let the page lay out and the last repaint land
+
+QModelIndex findItem(QAbstractItemModel* model, const QString& text, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data(Qt::DisplayRole).toString() == text)
+            return index;
+        const QModelIndex child = findItem(model, text, index);
+        if (child.isValid())
+            return child;
+    }
+    return QModelIndex();
+}
+}
+
+ConsoleScreenshot::ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, QObject* parent)
+    : QObject(parent), m_file(file), m_select(selectItem), m_waitForLoad(waitForLoad), m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &ConsoleScreenshot::poll);
+    m_timer->start(PollMs);
+    m_clock.start();
+}
+
+QWidget* ConsoleScreenshot::findConsole() const
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qstrcmp(w->metaObject()->className(), "OrvConsole") == 0)
+            return w;
+    return nullptr;
+}
+
+bool ConsoleScreenshot::selectItem(QWidget* console)
+{
+    auto* tree = console->findChild<QTreeView*>();
+    if (!tree || !tree->model())
+        return false;
+    const QModelIndex index = findItem(tree->model(), m_select);
+    if (!index.isValid())
+        return false;
+    tree->expand(index.parent());
+    tree->setCurrentIndex(index);
+    return QMetaObject::invokeMethod(console, "tree_view_click", Q_ARG(QModelIndex, index));
+}
+
+void ConsoleScreenshot::poll()
+{
+    if (m_done)
+        return;
+    QWidget* console = findConsole();
+    if (!console)
+        return;
+    auto* tree = console->findChild<QTreeView*>();
+    const bool loaded = !m_waitForLoad || (tree && tree->isEnabled());
+    const bool late = m_clock.elapsed() > GiveUpMs;
+    if (!loaded && !late) {
+        m_stableTicks = 0;
+        return;
+    }
+    if (!m_select.isEmpty() && !m_selected && !late) {
+        m_selected = true;
+        m_stableTicks = 0;
+        if (!selectItem(console))
+            std::fprintf(stderr, "orvconfig-host: no tree item \"%s\"\n", qPrintable(m_select));
+        return;
+    }
+    if (++m_stableTicks < SettleTicks && !late)
+        return;
+    if (late)
+        std::fprintf(stderr, "orvconfig-host: the page did not load in time; taking the picture anyway\n");
+    finish(console);
+}
+
+void ConsoleScreenshot::finish(QWidget* console)
+{
+    m_done = true;
+    m_timer->stop();
+    m_ok = console->grab().toImage().save(m_file, "PNG");
+    if (!m_ok)
+        std::fprintf(stderr, "orvconfig-host: cannot write %s\n", qPrintable(m_file));
+    QMetaObject::invokeMethod(console, "close_dlg", Qt::QueuedConnection);
+}

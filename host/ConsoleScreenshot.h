@@ -1,0 +1,39 @@
+#ifndef CONSOLESCREENSHOT_H
+#define CONSOLESCREENSHOT_H
+
+#include <QObject>
+#include <QString>
+#include <QElapsedTimer>
+
+class QTimer;
+class QWidget;
+
+// Watches for the console window, optionally selects a tree item, waits until the page
+// has loaded (the tree is enabled again), grabs the window to a PNG and closes it.
+class ConsoleScreenshot : public QObject
+{
+    Q_OBJECT
+public:
+    ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, QObject* parent = nullptr);
+    bool succeeded() const { return m_ok; }
+
+private Q_SLOTS:
+    void poll();
+
+private:
+    QWidget* findConsole() const;
+    bool selectItem(QWidget* console);
+    void finish(QWidget* console);
+
+    QString m_file;
+    QString m_select;
+    bool m_waitForLoad;
+    bool m_selected = false;
+    bool m_done = false;
+    bool m_ok = false;
+    int m_stableTicks = 0;
+    QTimer* m_timer;
+    QElapsedTimer m_clock;
+};
+
+#endif

@@ -1,0 +1,95 @@
+// orvconfig-host: loads the configuration library the way a host application does, and
+// with --demo starts an embedded simulated recorder to talk to.
+#include "console/OrvConfig.h"
+#include "host/ConsoleScreenshot.h"
+#include "host/PasswordPrompt.h"
+#include "kvnetsdk/proto/Auth.h"
+#include "recorder-sim/RecorderSim.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFont>
+#include <QHostAddress>
+#include <cstdio>
+#include <memory>
+
+namespace {
+const char* const DefaultProfile = ":/profiles/local8.json";
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("orvconfig-host");
+    // A desktop host's usual text size; the console's layout is drawn for it.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    QApplication::setFont(font);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Opens the Remote Config console for one recorder.");
+    parser.addHelpOption();
+    QCommandLineOption addressOpt("address", "Recorder address.", "ADDRESS", "127.0.0.1");
+    QCommandLineOption portOpt("port", "Recorder service port (1 selects the password-only login).", "PORT", "8000");
+    QCommandLineOption userOpt("user", "User name.", "USER", "admin");
+    QCommandLineOption demoOpt("demo", "Start an embedded simulated recorder and log in to it.");
+    QCommandLineOption profileOpt("profile", "Device profile of the embedded recorder (with --demo).", "FILE", DefaultProfile);
+    QCommandLineOption shotOpt("screenshot", "Grab the console to a PNG once its page has loaded, then close it.", "FILE");
+    QCommandLineOption selectOpt("select", "Before the screenshot, choose the tree item with this text.", "TEXT");
+    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, shotOpt, selectOpt});
+    parser.process(app);
+
+    QByteArray address = parser.value(addressOpt).toLocal8Bit();
+    QByteArray user = parser.value(userOpt).toLocal8Bit();
+    QByteArray password;
+    bool okPort = false;
+    int port = parser.value(portOpt).toInt(&okPort);
+    if (!okPort || port < 0 || port > 65535) {
+        std::fprintf(stderr, "orvconfig-host: bad port %s\n", qPrintable(parser.value(portOpt)));
+        return 2;
+    }
+
+    std::unique_ptr<sim::RecorderSim> recorder;
+    if (parser.isSet(demoOpt)) {
+        recorder = std::make_unique<sim::RecorderSim>();
+        QString error;
+        if (!recorder->model().loadProfile(parser.value(profileOpt), &error)) {
+            std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(error));
+            return 2;
+        }
+        // A one-time account: nothing about it outlives this process.
+        user = "demo-" + KvAuth::randomBytes(3).toHex();
+        password = KvAuth::randomBytes(12).toBase64();
+        recorder->model().addAccount(QString::fromLatin1(user), password, true);
+        if (!recorder->start(QHostAddress::LocalHost, 0, &error)) {
+            std::fprintf(stderr, "orvconfig-host: cannot start the demo recorder: %s\n", qPrintable(error));
+            return 2;
+        }
+        address = "127.0.0.1";
+        port = recorder->port();
+    } else if (qEnvironmentVariableIsSet("ORV_PASSWORD")) {
+        password = qgetenv("ORV_PASSWORD");
+    } else if (!readPasswordFromTerminal(QString("Password for %1@%2: ").arg(QString::fromLocal8Bit(user),
+                                                                             QString::fromLocal8Bit(address)),
+                                         &password)) {
+        std::fprintf(stderr, "orvconfig-host: set ORV_PASSWORD or run from a terminal to type the password\n");
+        return 2;
+    }
+
+    std::unique_ptr<ConsoleScreenshot> shot;
+    if (parser.isSet(shotOpt))
+        shot = std::make_unique<ConsoleScreenshot>(parser.value(shotOpt), parser.value(selectOpt),
+                                                   recorder != nullptr);
+
+    bool result = false;
+    {
+        OrvConfig config;
+        result = config.Init(address.data(), port, user.data(), password.data(), nullptr);
+    }
+    password.fill('\0');
+    if (recorder)
+        recorder->stop();
+    if (shot && !shot->succeeded())
+        return 1;
+    return result ? 0 : 1;
+}
