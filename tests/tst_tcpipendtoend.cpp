@@ -8,6 +8,7 @@
 #include "recorder-sim/RecorderSim.h"
 #include "support/ModalAnswer.h"
 
+#include <QLabel>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -97,6 +98,9 @@ private Q_SLOTS:
     {
         OrvConsole* console = openConsole();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        auto* version = console->currentPage()->findChild<QLabel*>("versionValue");
+        QVERIFY(version);
+        QCOMPARE(version->text(), QString("V3.2.1,Build:2023-5-17"));
         go(console, "TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
         QCOMPARE(editor(console, "firstDnsEdit")->address(), QString("192.168.1.1"));
