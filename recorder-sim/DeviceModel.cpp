@@ -1,0 +1,620 @@
+#include "recorder-sim/DeviceModel.h"
+
+#include "client/DeviceBlocks.h"
+#include "client/RecordBytes.h"
+#include "client/kvnetsdk.h"
+#include "kvnetsdk/proto/Auth.h"
+#include "recorder-sim/BlockValidator.h"
+#include "recorder-sim/DeviceImage.h"
+#include "recorder-sim/ProfileReader.h"
+#include "recorder-sim/SimLayout.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+namespace sim {
+
+namespace B = DeviceBlocks;
+using namespace RecordBytes;
+
+namespace {
+
+constexpr int StateFormat = 1;
+
+int answer(const QByteArray& block, QByteArray* reply)
+{
+    if (!reply)
+        return KV_ERR_BAD_ARGUMENT;
+    if (block.isEmpty()) {
+        reply->clear();
+        return KV_ERR_UNSUPPORTED;
+    }
+    *reply = block;
+    return KV_ERR_NONE;
+}
+
+QByteArray diskListBlock(const QVector<SimDisk>& disks)
+{
+    namespace L = B::DiskList;
+    QByteArray block(B::DiskListSize, '\0');
+    char* b = block.data();
+    const int n = block.size();
+    const int count = qMin(disks.size(), L::MaxEntries);
+    setU32(b, n, L::Count, uint32_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int off = L::EntriesOffset + i * L::EntrySize;
+        setU32(b, n, off + L::Total, disks.at(i).totalMb);
+        setU32(b, n, off + L::Free, disks.at(i).freeMb);
+        setU8(b, n, off + L::Status, disks.at(i).status);
+        setU8(b, n, off + L::Number, disks.at(i).number);
+        setU8(b, n, off + SimLayout::DiskMode, disks.at(i).mode);
+    }
+    return block;
+}
+
+// The physical addresses belong to the cards; a written block never changes them.
+QByteArray keepMacs(QByteArray block, const QByteArray& current)
+{
+    namespace N = B::Network;
+    for (int c = 0; c < N::MaxCards; ++c) {
+        const int off = N::CardsOffset + c * N::CardSize + N::CardMac;
+        copyIn(block.data(), block.size(), off, current.constData() + off, N::MacSize);
+    }
+    return block;
+}
+
+const char* const kStateBlocks[] = {"network", "dns", "localEncode", "netEncodeMain", "netEncodeSub", "recordPlan"};
+
+QByteArray* stateBlock(DeviceImage& d, int i)
+{
+    switch (i) {
+    case 0: return &d.network;
+    case 1: return &d.dns;
+    case 2: return &d.localEncode;
+    case 3: return &d.netConfig[0];
+    case 4: return &d.netConfig[1];
+    default: return &d.recordPlan;
+    }
+}
+
+} // namespace
+
+struct DeviceModel::Impl {
+    mutable QMutex mutex;
+    // Per-model secret that makes the salts of unknown users stable but unpredictable.
+    const QByteArray secret = KvAuth::randomBytes(32);
+    bool loaded = false;
+    DeviceImage profile;   // as loaded, before any saved state: the reference for locked fields
+    DeviceImage d;
+    QVector<SimAccount> added;  // accounts the host added; they outlive a reload
+    QString statePath;
+    int busyLeft = 0;
+
+    SimAccount* find(const QString& user)
+    {
+        for (SimAccount& a : d.accounts)
+            if (a.user == user)
+                return &a;
+        return nullptr;
+    }
+    const SimAccount* find(const QString& user) const { return const_cast<Impl*>(this)->find(user); }
+
+    QJsonObject stateJson() const;
+    // reference: the device as its profile describes it, whose locked fields a state may not change.
+    static bool applyState(const QByteArray& data, const DeviceImage& reference, DeviceImage* target, QString* error);
+    static bool readStateFile(const QString& path, const DeviceImage& reference, DeviceImage* target, QString* error);
+    bool persist() const;
+    int commit(QByteArray* field, const QByteArray& block);
+};
+
+QJsonObject DeviceModel::Impl::stateJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("format"), StateFormat);
+    o.insert(QStringLiteral("profile"), d.name);
+    DeviceImage& dd = const_cast<DeviceImage&>(d);
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray* block = stateBlock(dd, i);
+        if (!block->isEmpty())
+            o.insert(QLatin1String(kStateBlocks[i]), QString::fromLatin1(block->toBase64()));
+    }
+    QJsonObject disks;
+    const char* const lists[] = {"first", "second"};
+    for (int l = 0; l < 2; ++l) {
+        if (!d.diskListSupported[l])
+            continue;
+        QJsonArray a;
+        for (const SimDisk& disk : d.disks[l])
+            a.append(QJsonObject{{QStringLiteral("totalMB"), double(disk.totalMb)},
+                                 {QStringLiteral("freeMB"), double(disk.freeMb)},
+                                 {QStringLiteral("status"), int(disk.status)},
+                                 {QStringLiteral("mode"), int(disk.mode)}});
+        disks.insert(QLatin1String(lists[l]), a);
+    }
+    o.insert(QStringLiteral("disks"), disks);
+    return o;
+}
+
+bool DeviceModel::Impl::applyState(const QByteArray& data, const DeviceImage& reference, DeviceImage* target,
+                                   QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = QStringLiteral("state file: ") + why;
+        return false;
+    };
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject())
+        return fail(QStringLiteral("not a JSON object"));
+    const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("format")).toInt() != StateFormat)
+        return fail(QStringLiteral("unknown format"));
+    if (o.value(QStringLiteral("profile")).toString() != target->name)
+        return fail(QStringLiteral("saved for profile '%1', not '%2'")
+                        .arg(o.value(QStringLiteral("profile")).toString(), target->name));
+
+    DeviceImage next = *target;
+    for (int i = 0; i < 6; ++i) {
+        const QString key = QLatin1String(kStateBlocks[i]);
+        if (!o.contains(key))
+            continue;
+        QByteArray* field = stateBlock(next, i);
+        const QByteArray block = QByteArray::fromBase64(o.value(key).toString().toLatin1());
+        if (field->isEmpty() || block.size() != field->size())
+            return fail(key + QStringLiteral(": wrong size"));
+        *field = block;
+    }
+    QString why = BlockValidator::network(next.network, next.cardCount);
+    if (why.isEmpty())
+        why = BlockValidator::dns(next.dns);
+    if (why.isEmpty() && !next.localEncode.isEmpty())
+        why = BlockValidator::localEncode(next.localEncode, next);
+    for (int s = 0; s < 2 && why.isEmpty(); ++s)
+        if (!next.netConfig[s].isEmpty())
+            why = BlockValidator::netEncodeConfig(next.netConfig[s], reference.netConfig[s], next.netAbility[s],
+                                                  next.networkChannels);
+    if (why.isEmpty())
+        why = BlockValidator::recordPlan(next.recordPlan);
+    if (!why.isEmpty())
+        return fail(why);
+
+    const QJsonObject disks = o.value(QStringLiteral("disks")).toObject();
+    const char* const lists[] = {"first", "second"};
+    for (int l = 0; l < 2; ++l) {
+        const QString key = QLatin1String(lists[l]);
+        if (!disks.contains(key))
+            continue;
+        const QJsonArray a = disks.value(key).toArray();
+        if (!next.diskListSupported[l] || a.size() != next.disks[l].size())
+            return fail(QStringLiteral("disk list %1 does not match the profile").arg(key));
+        for (int i = 0; i < a.size(); ++i) {
+            const QJsonObject e = a.at(i).toObject();
+            SimDisk& disk = next.disks[l][i];
+            const double total = e.value(QStringLiteral("totalMB")).toDouble(-1);
+            const double free = e.value(QStringLiteral("freeMB")).toDouble(-1);
+            const int status = e.value(QStringLiteral("status")).toInt(-1);
+            const int mode = e.value(QStringLiteral("mode")).toInt(-1);
+            if (total < 0 || total > 4294967295.0 || free < 0 || free > total || status < 0 || status > 255 ||
+                mode < 1 || mode > 3)
+                return fail(QStringLiteral("disk %1 of list %2 is not valid").arg(i).arg(key));
+            disk.totalMb = uint32_t(total);
+            disk.freeMb = uint32_t(free);
+            disk.status = uint8_t(status);
+            disk.mode = uint8_t(mode);
+        }
+    }
+    *target = next;
+    return true;
+}
+
+bool DeviceModel::Impl::readStateFile(const QString& path, const DeviceImage& reference, DeviceImage* target,
+                                      QString* error)
+{
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("state file: cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return applyState(f.readAll(), reference, target, error);
+}
+
+bool DeviceModel::Impl::persist() const
+{
+    if (statePath.isEmpty())
+        return true;
+    // QSaveFile writes beside the file and renames, so a crash leaves the old or the new state.
+    QSaveFile f(statePath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        qWarning() << "recorder-sim: cannot write state file" << statePath << f.errorString();
+        return false;
+    }
+    f.write(QJsonDocument(stateJson()).toJson());
+    if (!f.commit()) {
+        qWarning() << "recorder-sim: cannot write state file" << statePath << f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A setting that cannot be kept is refused, so the recorder never reports a change it will lose.
+int DeviceModel::Impl::commit(QByteArray* field, const QByteArray& block)
+{
+    const QByteArray old = *field;
+    *field = block;
+    if (!persist()) {
+        *field = old;
+        return KV_ERR_REFUSED;
+    }
+    return KV_ERR_NONE;
+}
+
+DeviceModel::DeviceModel() : d(new Impl) {}
+
+DeviceModel::~DeviceModel() = default;
+
+bool DeviceModel::loadProfile(const QString& path, QString* error)
+{
+    QFile f(path);
+    // A bare name selects a compiled-in profile.
+    if (!f.exists() && !path.contains(QLatin1Char('/')))
+        f.setFileName(QStringLiteral(":/profiles/") + path +
+                      (path.endsWith(QLatin1String(".json")) ? QString() : QStringLiteral(".json")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read profile %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    QString why;
+    if (!loadProfileData(data, &why)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return false;
+    }
+    return true;
+}
+
+bool DeviceModel::loadProfileData(const QByteArray& json, QString* error)
+{
+    DeviceImage next;
+    if (!ProfileReader::read(json, &next, error))
+        return false;
+    QMutexLocker lock(&d->mutex);
+    const DeviceImage reference = next;
+    if (!d->statePath.isEmpty() && !Impl::readStateFile(d->statePath, reference, &next, error))
+        return false;
+    for (const SimAccount& a : qAsConst(d->added)) {
+        bool replaced = false;
+        for (SimAccount& existing : next.accounts)
+            if (existing.user == a.user) {
+                existing = a;
+                replaced = true;
+            }
+        if (!replaced)
+            next.accounts << a;
+    }
+    d->profile = reference;
+    d->d = next;
+    d->loaded = true;
+    d->busyLeft = d->d.busyLogins;
+    return true;
+}
+
+bool DeviceModel::setStateFile(const QString& path, QString* error)
+{
+    QMutexLocker lock(&d->mutex);
+    if (path.isEmpty()) {
+        d->statePath.clear();
+        return true;
+    }
+    if (d->loaded) {
+        DeviceImage next = d->d;
+        if (!Impl::readStateFile(path, d->profile, &next, error))
+            return false;
+        d->d = next;
+    }
+    d->statePath = path;
+    return true;
+}
+
+void DeviceModel::addAccount(const QString& user, const QByteArray& password, bool admin)
+{
+    if (user.isEmpty())
+        return;
+    SimAccount a;
+    QString unused;
+    ProfileReader::readAccount(makeAccountEntry(user, password, admin), &a, &unused);
+    QMutexLocker lock(&d->mutex);
+    bool found = false;
+    for (SimAccount& existing : d->added)
+        if (existing.user == user) {
+            existing = a;
+            found = true;
+        }
+    if (!found)
+        d->added << a;
+    if (SimAccount* live = d->find(user)) {
+        // A new password; the open sessions stay open.
+        const int sessions = live->sessions;
+        *live = a;
+        live->sessions = sessions;
+    } else {
+        d->d.accounts << a;
+    }
+}
+
+QJsonObject DeviceModel::makeAccountEntry(const QString& user, const QByteArray& password, bool admin)
+{
+    const QByteArray salt = KvAuth::randomBytes(KvAuth::SaltSize);
+    const QByteArray key = KvAuth::deriveKey(password, salt, KvAuth::DefaultIterations);
+    return QJsonObject{{QStringLiteral("user"), user},
+                       {QStringLiteral("salt"), QString::fromLatin1(salt.toHex())},
+                       {QStringLiteral("iterations"), KvAuth::DefaultIterations},
+                       {QStringLiteral("key"), QString::fromLatin1(key.toHex())},
+                       {QStringLiteral("admin"), admin}};
+}
+
+QString DeviceModel::adminUser() const
+{
+    QMutexLocker lock(&d->mutex);
+    for (const SimAccount& a : d->d.accounts)
+        if (a.admin)
+            return a.user;
+    return QString();
+}
+
+AccountChallenge DeviceModel::challenge(const QString& user) const
+{
+    QMutexLocker lock(&d->mutex);
+    AccountChallenge c;
+    if (const SimAccount* a = d->find(user)) {
+        c.salt = a->salt;
+        c.iterations = a->iterations;
+        return c;
+    }
+    c.salt = QMessageAuthenticationCode::hash(QByteArray("salt:") + user.toUtf8(), d->secret, QCryptographicHash::Sha256)
+                 .left(KvAuth::SaltSize);
+    c.iterations = KvAuth::DefaultIterations;
+    return c;
+}
+
+int DeviceModel::login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
+                       const QByteArray& proof)
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->busyLeft > 0) {
+        --d->busyLeft;
+        return KV_LOGIN_BUSY;
+    }
+    SimAccount* a = d->find(user);
+    // Unknown users cost the same work as known ones.
+    const QByteArray expected = KvAuth::proof(a ? a->key : d->secret, serverNonce, clientNonce, user.toUtf8());
+    const bool match = KvAuth::equalProof(expected, proof);
+    if (!a)
+        return KV_LOGIN_UNKNOWN_USER;
+    if (a->locked)
+        return KV_LOGIN_LOCKED;
+    if (!match) {
+        ++a->failures;
+        if (d->d.lockAfterFailures > 0 && a->failures >= d->d.lockAfterFailures)
+            a->locked = true;
+        return KV_LOGIN_BAD_PASSWORD;
+    }
+    a->failures = 0;
+    if (!a->remote)
+        return KV_LOGIN_INVALID_USER;
+    const int limit = a->maxSessions > 0 ? a->maxSessions : d->d.maxSessions;
+    if (limit > 0 && a->sessions >= limit)
+        return KV_LOGIN_TOO_MANY_SESSIONS;
+    ++a->sessions;
+    return KV_LOGIN_OK;
+}
+
+void DeviceModel::logout(const QString& user)
+{
+    QMutexLocker lock(&d->mutex);
+    if (SimAccount* a = d->find(user))
+        if (a->sessions > 0)
+            --a->sessions;
+}
+
+QByteArray DeviceModel::loginInfo() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->loaded ? d->d.loginInfo : QByteArray(KV_LOGININFO_SIZE, '\0');
+}
+
+int DeviceModel::getConfig(int32_t command, int32_t channel, QByteArray* reply)
+{
+    Q_UNUSED(channel) // every block covers all channels
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    switch (command) {
+    case B::CmdDeviceConfig: return answer(d->d.deviceConfig, reply);
+    case B::CmdNetwork: return answer(d->d.network, reply);
+    case B::CmdLocalEncode: return answer(d->d.localEncode, reply);
+    case B::CmdRecordPlan: return answer(d->d.recordPlan, reply);
+    case B::CmdDns: return answer(d->d.dns, reply);
+    default: return answer(QByteArray(), reply);
+    }
+}
+
+int DeviceModel::setConfig(int32_t command, int32_t channel, const QByteArray& block)
+{
+    Q_UNUSED(channel)
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    QByteArray* field = nullptr;
+    switch (command) {
+    case B::CmdDeviceConfig: return KV_ERR_REFUSED; // the device's identity is not writable
+    case B::CmdNetwork: field = &d->d.network; break;
+    case B::CmdLocalEncode: field = &d->d.localEncode; break;
+    case B::CmdRecordPlan: field = &d->d.recordPlan; break;
+    case B::CmdDns: field = &d->d.dns; break;
+    default: return KV_ERR_UNSUPPORTED;
+    }
+    if (field->isEmpty())
+        return KV_ERR_UNSUPPORTED;
+    if (block.size() != field->size())
+        return KV_ERR_SIZE_MISMATCH;
+    QString why;
+    QByteArray next = block;
+    switch (command) {
+    case B::CmdNetwork:
+        why = BlockValidator::network(block, d->d.cardCount);
+        next = keepMacs(block, d->d.network);
+        break;
+    case B::CmdLocalEncode: why = BlockValidator::localEncode(block, d->d); break;
+    case B::CmdRecordPlan: why = BlockValidator::recordPlan(block); break;
+    default: why = BlockValidator::dns(block); break;
+    }
+    if (!why.isEmpty()) {
+        qDebug() << "recorder-sim: refused command" << command << why;
+        return KV_ERR_REFUSED;
+    }
+    return d->commit(field, next);
+}
+
+int DeviceModel::queryState(int32_t query, QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    switch (query) {
+    case B::QueryDisks:
+    case B::QueryNetDisks: {
+        const int l = query == B::QueryDisks ? 0 : 1;
+        return answer(d->d.diskListSupported[l] ? diskListBlock(d->d.disks[l]) : QByteArray(), reply);
+    }
+    case B::QueryDeviceInfo: return answer(d->d.deviceInfo, reply);
+    case B::QueryEncodeAbility: return answer(d->d.encodeAbility, reply);
+    case B::QueryModelText: return answer(d->d.modelText, reply);
+    default: return answer(QByteArray(), reply);
+    }
+}
+
+int DeviceModel::control(int32_t command, const QByteArray& param)
+{
+    namespace C = B::DiskCommand;
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    if (command != B::CtrlDisk && command != B::CtrlNetDisk)
+        return KV_ERR_UNSUPPORTED;
+    const int l = command == B::CtrlDisk ? 0 : 1;
+    if (!d->d.diskListSupported[l])
+        return KV_ERR_UNSUPPORTED;
+    if (param.size() != B::DiskCommandSize)
+        return KV_ERR_SIZE_MISMATCH;
+    const int32_t index = i32(param.constData(), param.size(), C::DiskIndex);
+    const int32_t op = i32(param.constData(), param.size(), C::Operation);
+    if (index < 0 || index >= d->d.disks[l].size() || op < C::OpFormat || op > C::OpRedundant)
+        return KV_ERR_REFUSED;
+
+    const QVector<SimDisk> old = d->d.disks[l];
+    SimDisk& disk = d->d.disks[l][index];
+    if (op == C::OpFormat) {
+        disk.freeMb = disk.totalMb;
+        disk.status = 1;
+    } else {
+        disk.mode = uint8_t(op);
+    }
+    if (!d->persist()) {
+        d->d.disks[l] = old;
+        return KV_ERR_REFUSED;
+    }
+    // A format of the second list runs on after the answer.
+    return (l == 1 && op == C::OpFormat) ? KV_ERR_IN_PROGRESS : KV_ERR_NONE;
+}
+
+int DeviceModel::queryChannelCounts(QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    return d->loaded ? answer(d->d.channelCounts, reply) : KV_ERR_NOT_INITIALIZED;
+}
+
+int DeviceModel::queryDeviceType(QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    return d->loaded ? answer(d->d.deviceType, reply) : KV_ERR_NOT_INITIALIZED;
+}
+
+int DeviceModel::queryChannelLimits(QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    return d->loaded ? answer(d->d.channelLimits, reply) : KV_ERR_NOT_INITIALIZED;
+}
+
+int DeviceModel::queryAddressSets(QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    return d->loaded ? answer(d->d.addressSets, reply) : KV_ERR_NOT_INITIALIZED;
+}
+
+int DeviceModel::netEncodeAbility(int32_t stream, QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    if (stream != 0 && stream != 1)
+        return KV_ERR_BAD_ARGUMENT;
+    return answer(d->d.netAbility[stream], reply);
+}
+
+int DeviceModel::netEncodeConfig(int32_t stream, QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    if (stream != 0 && stream != 1)
+        return KV_ERR_BAD_ARGUMENT;
+    return answer(d->d.netConfig[stream], reply);
+}
+
+int DeviceModel::setNetEncodeConfig(int32_t stream, const QByteArray& block)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    if (stream != 0 && stream != 1)
+        return KV_ERR_BAD_ARGUMENT;
+    QByteArray* field = &d->d.netConfig[stream];
+    if (field->isEmpty())
+        return KV_ERR_UNSUPPORTED;
+    if (block.size() != field->size())
+        return KV_ERR_SIZE_MISMATCH;
+    const QString why =
+        BlockValidator::netEncodeConfig(block, *field, d->d.netAbility[stream], d->d.networkChannels);
+    if (!why.isEmpty()) {
+        qDebug() << "recorder-sim: refused network encode settings" << why;
+        return KV_ERR_REFUSED;
+    }
+    return d->commit(field, block);
+}
+
+int DeviceModel::netAbilityWord(int32_t channel, QByteArray* reply)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return KV_ERR_NOT_INITIALIZED;
+    if (d->d.networkChannels <= 0)
+        return answer(QByteArray(), reply);
+    const int index = channel - d->d.localChannels;
+    if (index < 0 || index >= d->d.netAbilityBlocks.size())
+        return KV_ERR_BAD_ARGUMENT;
+    return answer(d->d.netAbilityBlocks.at(index), reply);
+}
+
+}

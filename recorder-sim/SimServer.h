@@ -1,0 +1,50 @@
+// The simulator's TCP server: accepts connections and gives each one a SimConnection.
+// Lives on the thread RecorderSim starts for it.
+#ifndef SIM_SIMSERVER_H
+#define SIM_SIMSERVER_H
+
+#include "recorder-sim/SimFaults.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+class QTcpServer;
+
+namespace sim {
+
+class DeviceModel;
+class SimConnection;
+
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    // More simultaneous connections than this are refused at once.
+    static constexpr int MaxConnections = 64;
+
+    SimServer(DeviceModel& model, std::function<SimFaults()> faults, QObject* parent = nullptr);
+    ~SimServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port, QString* error);
+    quint16 port() const;
+    int connectionCount() const { return m_connections.size(); }
+    // Stops listening and closes every connection.
+    void shutdown();
+
+private slots:
+    void onNewConnection();
+    void onFinished(sim::SimConnection* connection);
+
+private:
+    DeviceModel& m_model;
+    std::function<SimFaults()> m_faults;
+    QTcpServer* m_server;
+    QSet<SimConnection*> m_connections;
+};
+
+}
+
+#endif

@@ -1,0 +1,216 @@
+// orv-recorder-sim: serves a simulated recorder on a loopback port for the console, the demo
+// host and manual tests.
+#include "recorder-sim/RecorderSim.h"
+#include "recorder-sim/SimFaults.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    (void)!::write(g_signalPipe[1], &byte, 1);
+}
+
+bool installSignalHandlers()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction sa;
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
+}
+
+// Reads one line from the terminal with echo off; from a pipe, just one line.
+bool readPassword(const char* prompt, std::string* out)
+{
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved;
+    if (tty) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        if (::tcgetattr(STDIN_FILENO, &saved) != 0)
+            return false;
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool ok = bool(std::getline(std::cin, *out));
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!out->empty() && out->back() == '\r')
+        out->pop_back();
+    return ok;
+}
+
+int makeAccount(const QString& user, bool admin)
+{
+    std::string password;
+    if (!readPassword("Password: ", &password)) {
+        std::fputs("no password given\n", stderr);
+        return 1;
+    }
+    if (::isatty(STDIN_FILENO)) {
+        std::string again;
+        if (!readPassword("Repeat password: ", &again) || again != password) {
+            std::fputs("the passwords differ\n", stderr);
+            return 1;
+        }
+    }
+    const QJsonObject entry = sim::DeviceModel::makeAccountEntry(user, QByteArray::fromStdString(password), admin);
+    password.assign(password.size(), '\0');
+    std::fputs(QJsonDocument(entry).toJson(QJsonDocument::Indented).constData(), stdout);
+    return 0;
+}
+
+// "HOST:PORT" or "[V6]:PORT"; "localhost" is the IPv4 loopback.
+bool parseListen(const QString& text, QHostAddress* address, quint16* port)
+{
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint value = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    if (!address->setAddress(host))
+        return false;
+    *port = quint16(value);
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orv-recorder-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated video recorder for the configuration console."));
+    parser.addHelpOption();
+    const QCommandLineOption profileOpt(QStringLiteral("profile"), QStringLiteral("Device profile (JSON)."), QStringLiteral("FILE"));
+    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port to serve on (default 127.0.0.1:8000; port 0 picks one)."),
+                                       QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8000"));
+    const QCommandLineOption remoteOpt(QStringLiteral("allow-remote"), QStringLiteral("Allow a non-loopback listen address."));
+    const QCommandLineOption stateOpt(QStringLiteral("state"), QStringLiteral("Keep the device state in FILE across runs."), QStringLiteral("FILE"));
+    const QCommandLineOption delayOpt(QStringLiteral("delay"), QStringLiteral("Delay every answer by MS milliseconds."), QStringLiteral("MS"));
+    const QCommandLineOption failOpt(QStringLiteral("fail-command"),
+                                     QStringLiteral("Refuse a command, e.g. GetDeviceConfig:2, ControlDevice:2, SetNetEncodeConfig (repeatable)."),
+                                     QStringLiteral("ID"));
+    const QCommandLineOption dropOpt(QStringLiteral("drop-after"), QStringLiteral("Close each connection after N answered requests."), QStringLiteral("N"));
+    const QCommandLineOption refuseOpt(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login with this code (1-7)."), QStringLiteral("CODE"));
+    const QCommandLineOption accountOpt(QStringLiteral("make-account"),
+                                        QStringLiteral("Ask for a password and print the profile entry of account USER."), QStringLiteral("USER"));
+    const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("With --make-account: the administrator account."));
+    parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, adminOpt});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    if (parser.isSet(accountOpt))
+        return makeAccount(parser.value(accountOpt), parser.isSet(adminOpt));
+
+    if (!parser.isSet(profileOpt)) {
+        err << "orv-recorder-sim: --profile FILE is required\n";
+        return 2;
+    }
+    QHostAddress address;
+    quint16 port = 0;
+    if (!parseListen(parser.value(listenOpt), &address, &port)) {
+        err << "orv-recorder-sim: --listen wants HOST:PORT, e.g. 127.0.0.1:8000\n";
+        return 2;
+    }
+    if (!address.isLoopback() && !parser.isSet(remoteOpt)) {
+        err << "orv-recorder-sim: refusing to listen on " << address.toString()
+            << ", a non-loopback address (a test tool); add --allow-remote to do it anyway\n";
+        return 2;
+    }
+
+    sim::SimFaults faults;
+    bool ok = true;
+    if (parser.isSet(delayOpt)) {
+        faults.delayMs = parser.value(delayOpt).toInt(&ok);
+        if (!ok || faults.delayMs < 0) {
+            err << "orv-recorder-sim: --delay wants milliseconds\n";
+            return 2;
+        }
+    }
+    for (const QString& id : parser.values(failOpt)) {
+        if (!sim::SimFaults::isValidCommandId(id)) {
+            err << "orv-recorder-sim: unknown command " << id << " for --fail-command\n";
+            return 2;
+        }
+        faults.failCommands << id;
+    }
+    if (parser.isSet(dropOpt)) {
+        faults.dropAfter = parser.value(dropOpt).toInt(&ok);
+        if (!ok || faults.dropAfter < 0) {
+            err << "orv-recorder-sim: --drop-after wants a count\n";
+            return 2;
+        }
+    }
+    if (parser.isSet(refuseOpt)) {
+        faults.refuseLogin = parser.value(refuseOpt).toInt(&ok);
+        if (!ok || faults.refuseLogin < 1 || faults.refuseLogin > 7 || faults.refuseLogin == 3) {
+            err << "orv-recorder-sim: --refuse-login wants a login code 1, 2, 4, 5, 6 or 7\n";
+            return 2;
+        }
+    }
+
+    sim::RecorderSim recorder;
+    QString error;
+    if (!recorder.model().loadProfile(parser.value(profileOpt), &error)) {
+        err << "orv-recorder-sim: " << parser.value(profileOpt) << ": " << error << "\n";
+        return 1;
+    }
+    if (parser.isSet(stateOpt) && !recorder.model().setStateFile(parser.value(stateOpt), &error)) {
+        err << "orv-recorder-sim: " << parser.value(stateOpt) << ": " << error << "\n";
+        return 1;
+    }
+    recorder.setFaults(faults);
+
+    if (!installSignalHandlers()) {
+        err << "orv-recorder-sim: cannot install signal handlers\n";
+        return 1;
+    }
+    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    if (!recorder.start(address, port, &error)) {
+        err << "orv-recorder-sim: cannot listen on " << parser.value(listenOpt) << ": " << error << "\n";
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "orv-recorder-sim listening on " << address.toString() << ":" << recorder.port() << "\n";
+    out.flush();
+
+    const int rc = app.exec();
+    recorder.stop();
+    err << "orv-recorder-sim: stopped\n";
+    return rc;
+}
