@@ -37,6 +37,8 @@ public:
     void restartSession();
 
     int operationState() const { return m_state.load(); }
+    // True while a load, refresh or save has not been reported back yet.
+    bool operationRunning() const { return m_operationRunning; }
     int currentItemId() const { return m_currentId.load(); }
     OrvDlg* currentPage() const { return m_current; }
     QTreeView* tree() const { return m_tree; }

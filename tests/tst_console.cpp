@@ -115,7 +115,8 @@ void click(OrvConsole* console, const QString& text)
 
 bool idle(OrvConsole* console)
 {
-    return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle;
+    return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle
+        && !console->operationRunning();
 }
 
 // A login that can be held inside the library, so a disconnect can arrive while the

@@ -35,6 +35,7 @@ QModelIndex itemByText(QTreeView* tree, const QString& text)
 bool idle(OrvConsole* console)
 {
     return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle
+        && !console->operationRunning()
         && console->currentPage()->isEnabled();
 }
 
