@@ -8,6 +8,7 @@
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpRecord.h"
+#include "support/ConsoleDriver.h"
 #include "support/FakeSdk.h"
 #include "support/ModalAnswer.h"
 #include "widgets/PushButton.h"
@@ -21,6 +22,7 @@
 
 namespace B = DeviceBlocks;
 namespace RB = RecordBytes;
+using ConsoleDriver::idle;
 using Op = FakeSdk::Op;
 using Reply = FakeSdk::Reply;
 
@@ -88,35 +90,6 @@ QString labelText(QWidget* root, const char* name)
 {
     auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<no label>");
-}
-
-QModelIndex itemByText(QTreeView* tree, const QString& text)
-{
-    QAbstractItemModel* model = tree->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex group = model->index(row, 0);
-        if (group.data().toString() == text)
-            return group;
-        for (int child = 0; child < model->rowCount(group); ++child) {
-            const QModelIndex index = model->index(child, 0, group);
-            if (index.data().toString() == text)
-                return index;
-        }
-    }
-    return QModelIndex();
-}
-
-void click(OrvConsole* console, const QString& text)
-{
-    const QModelIndex index = itemByText(console->tree(), text);
-    QVERIFY2(index.isValid(), qPrintable(text));
-    QVERIFY(QMetaObject::invokeMethod(console, "tree_view_click", Q_ARG(QModelIndex, index)));
-}
-
-bool idle(OrvConsole* console)
-{
-    return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle
-        && !console->operationRunning();
 }
 
 // A login that can be held inside the library, so a disconnect can arrive while the
@@ -237,7 +210,7 @@ private Q_SLOTS:
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
 
-        click(console, "TCP/IP");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QCOMPARE(console->currentItemId(), 1);
         QVERIFY(!console->tree()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
@@ -245,9 +218,9 @@ private Q_SLOTS:
         QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
         const int networkReads = m_fake->calls(Op::GetDeviceConfig).size();
 
-        click(console, "Version");
+        QVERIFY(ConsoleDriver::click(console, "Version"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        click(console, "Net Config"); // the group shows the same page, again from the cache
+        QVERIFY(ConsoleDriver::click(console, "Net Config")); // the group shows the same page, again from the cache
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         QCOMPARE(console->currentItemId(), 0);
         QCOMPARE(m_fake->calls(Op::GetDeviceConfig).size(), networkReads);
@@ -258,7 +231,7 @@ private Q_SLOTS:
         scriptDevice();
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        click(console, "System Config");
+        QVERIFY(ConsoleDriver::click(console, "System Config"));
         QVERIFY(console->tree()->isEnabled());
         QCOMPARE(console->operationState(), int(ConsoleRules::StateIdle));
     }
@@ -359,16 +332,16 @@ private Q_SLOTS:
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         ModalAnswer::clickButtonLater("Ok");
-        click(console, "TCP/IP");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QTRY_VERIFY(console->tree()->isEnabled());
         QVERIFY(!console->currentPage()->isEnabled());
 
         // Coming back later loads it again.
         m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, ok(networkBlock("10.0.0.64")));
-        click(console, "Version");
+        QVERIFY(ConsoleDriver::click(console, "Version"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        click(console, "TCP/IP");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
     }
 
@@ -377,7 +350,7 @@ private Q_SLOTS:
         scriptDevice();
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        click(console, "TCP/IP");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && m_fake->count(Op::SetDeviceConfig) == 2, LoadTimeoutMs);
@@ -398,7 +371,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         const int networkReads = int(m_fake->calls(Op::GetDeviceConfig).size());
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
-        click(console, "TCP/IP");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
         QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
         int commandTwo = 0;

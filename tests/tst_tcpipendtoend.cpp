@@ -6,6 +6,7 @@
 #include "pages/CIPLineEdit.h"
 #include "pages/OrvDlg.h"
 #include "recorder-sim/RecorderSim.h"
+#include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 
 #include <QLabel>
@@ -18,25 +19,10 @@ namespace {
 constexpr int LoadTimeoutMs = 10000;
 const char* const User = "page-tester";
 
-QModelIndex itemByText(QTreeView* tree, const QString& text)
+// Idle, and the page shown has its record.
+bool loaded(OrvConsole* console)
 {
-    QAbstractItemModel* model = tree->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex group = model->index(row, 0);
-        for (int child = 0; child < model->rowCount(group); ++child) {
-            const QModelIndex index = model->index(child, 0, group);
-            if (index.data().toString() == text)
-                return index;
-        }
-    }
-    return QModelIndex();
-}
-
-bool idle(OrvConsole* console)
-{
-    return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle
-        && !console->operationRunning()
-        && console->currentPage()->isEnabled();
+    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
 }
 
 } // namespace
@@ -65,10 +51,8 @@ private:
 
     void go(OrvConsole* console, const QString& item)
     {
-        const QModelIndex index = itemByText(console->tree(), item);
-        QVERIFY(index.isValid());
-        QVERIFY(QMetaObject::invokeMethod(console, "tree_view_click", Q_ARG(QModelIndex, index)));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console, item));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
     }
 
     CIPLineEdit* editor(OrvConsole* console, const char* name)
@@ -98,7 +82,7 @@ private Q_SLOTS:
     void savedAddressesReachTheRecorder()
     {
         OrvConsole* console = openConsole();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         auto* version = console->currentPage()->findChild<QLabel*>("versionValue");
         QVERIFY(version);
         QCOMPARE(version->text(), QString("V3.2.1,Build:2023-5-17"));
@@ -109,13 +93,13 @@ private Q_SLOTS:
         editor(console, "ipEdit")->setAddress("192.168.1.99");
         editor(console, "firstDnsEdit")->setAddress("1.1.1.1");
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(ModalAnswer::shownCount(), 0);
 
         // Unsaved typing is replaced by what the recorder now holds.
         editor(console, "ipEdit")->setAddress("1.2.3.4");
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console) && editor(console, "ipEdit")->address() == "192.168.1.99",
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console) && editor(console, "ipEdit")->address() == "192.168.1.99",
                                  LoadTimeoutMs);
         QCOMPARE(editor(console, "firstDnsEdit")->address(), QString("1.1.1.1"));
         QCOMPARE(editor(console, "gatewayEdit")->address(), QString("192.168.1.1"));
@@ -123,7 +107,7 @@ private Q_SLOTS:
         // A new session reads the same from the recorder.
         closeConsole();
         console = openConsole();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         go(console, "TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.99"));
         QCOMPARE(editor(console, "firstDnsEdit")->address(), QString("1.1.1.1"));
@@ -132,7 +116,7 @@ private Q_SLOTS:
     void refusedSaveLeavesPageAndCacheAsTheyWere()
     {
         OrvConsole* console = openConsole();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         go(console, "TCP/IP");
         sim::SimFaults faults;
         faults.failCommands = QStringList{"SetDeviceConfig:2"};
@@ -143,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY(idle(console));
+        QTRY_VERIFY(loaded(console));
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.77"));
 
         // Leaving and coming back is served from the client's cache: the old record.
@@ -152,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
         m_sim->setFaults(sim::SimFaults());
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
     }
 };

@@ -1,0 +1,22 @@
+// Small helpers for driving an OrvConsole in tests, as a user would through its tree.
+#ifndef CONSOLEDRIVER_H
+#define CONSOLEDRIVER_H
+
+#include <QModelIndex>
+#include <QString>
+
+class OrvConsole;
+class QTreeView;
+
+namespace ConsoleDriver {
+
+// The group or child item whose text is TEXT (groups are searched first).
+QModelIndex itemByText(QTreeView* tree, const QString& text);
+// Clicks the item as the tree would; false when there is no such item.
+bool click(OrvConsole* console, const QString& text);
+// Nothing requested and nothing left to report: the tree is usable again.
+bool idle(OrvConsole* console);
+
+}
+
+#endif
