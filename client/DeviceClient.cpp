@@ -92,10 +92,11 @@ DeviceClient::~DeviceClient()
     wipe(m_password, sizeof m_password);
 }
 
-void DeviceClient::onDisconnect(int32_t, int32_t, int32_t, void* user)
+void DeviceClient::onDisconnect(int32_t loginHandle, int32_t, int32_t, void* user)
 {
     auto* client = static_cast<DeviceClient*>(user);
     if (!client) return;
+    client->m_lostHandle.store(loginHandle);
     client->m_handle.store(0);
     client->m_loginError.store(LoginDisconnected);
 }
@@ -133,6 +134,7 @@ bool DeviceClient::Login()
 
     unsigned char info[KV_LOGININFO_SIZE] = {};
     int32_t error = 0;
+    m_lostHandle.store(0); // only a loss reported during this attempt concerns it
     int32_t result;
     if (m_port == 1)
         result = m_sdk.LoginDevice(m_address, 0, nullptr, m_password, KV_LOGIN_MODE_ADMIN, 0, info, &error);
@@ -144,6 +146,12 @@ bool DeviceClient::Login()
         m_handle.store(result);
         m_channelCount = RB::u8(info, KV_LOGININFO_SIZE, KV_LOGININFO_CHANNELS_OFFSET);
         m_loginError.store(KV_LOGIN_OK);
+        // The library may report this session lost before LoginDevice has even returned;
+        // that report must not be overwritten by the success above.
+        if (m_lostHandle.load() == result) {
+            m_handle.store(0);
+            m_loginError.store(LoginDisconnected);
+        }
         return true;
     }
     // Not logged in whatever the library said; a code of 0 or below would read as success
@@ -189,7 +197,10 @@ DeviceClient::ReadStart DeviceClient::beginRead(void* out, bool refresh, const C
 bool DeviceClient::finishRead(bool ok, void* out, Cache& cache, const unsigned char* record, int size)
 {
     if (ok) {
-        if (!cache) cache.reset(new unsigned char[size_t(size)]);
+        if (!cache) cache.reset(new (std::nothrow) unsigned char[size_t(size)]);
+        if (!cache) ok = false;
+    }
+    if (ok) {
         std::memcpy(cache.get(), record, size_t(size));
         std::memcpy(out, cache.get(), size_t(size));
     }
@@ -418,8 +429,9 @@ bool DeviceClient::ReadStorage(void* out, bool refresh)
 bool DeviceClient::finishWrite(bool ok, Cache* cache, const void* record, int size)
 {
     if (ok && cache) {
-        if (!*cache) cache->reset(new unsigned char[size_t(size)]);
-        std::memcpy(cache->get(), record, size_t(size));
+        if (!*cache) cache->reset(new (std::nothrow) unsigned char[size_t(size)]);
+        // Without room for the copy the next load reads the device again, which is still right.
+        if (*cache) std::memcpy(cache->get(), record, size_t(size));
     }
     m_operationResult.store(ok ? ResultOk : ResultFailed);
     return ok;

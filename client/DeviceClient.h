@@ -98,6 +98,7 @@ private:
     const SdkApi m_sdk;
 
     std::atomic<int32_t> m_handle{0};
+    std::atomic<int32_t> m_lostHandle{0}; // the last handle the library reported lost
     int32_t m_port = KV_DEFAULT_PORT;
     char m_address[AddressMax + 1] = {};
     char m_user[UserMax + 1] = {};

@@ -97,6 +97,7 @@ void TcpIpDlg::SetConfig(void* data, int size)
         m_cardBox->setCurrentIndex(cards > 0 ? 0 : -1);
     }
     m_card = 0;
+    m_editedCards.clear();
 
     const int n = TR::Size;
     m_ipEdit->setAddress(RB::utf8Text(m_record, n, TR::cardIp(m_card), TR::AddressSize));
@@ -108,6 +109,7 @@ void TcpIpDlg::SetConfig(void* data, int size)
 
     // Runs dhcpStateChanged only when the state really changes.
     m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
+    m_shownCard = collectedCard();
 }
 
 void TcpIpDlg::dhcpStateChanged(int nState)
@@ -136,21 +138,34 @@ void TcpIpDlg::dhcpStateChanged(int nState)
 
 bool TcpIpDlg::collectCard()
 {
+    return collectCardInto(m_record);
+}
+
+bool TcpIpDlg::collectCardInto(unsigned char* record) const
+{
     const int n = TR::Size;
     const int flagsAt = TR::cardFlags(m_card);
-    unsigned char flags = RB::u8(m_record, n, flagsAt) & TR::FlagKeep;
+    unsigned char flags = RB::u8(record, n, flagsAt) & TR::FlagKeep;
     const bool keep = flags & TR::FlagKeep;
     const bool dhcpOn = m_dhcpBox->isChecked();
     if (dhcpOn)
         flags |= TR::FlagDhcp;
-    RB::setU8(m_record, n, flagsAt, flags);
+    RB::setU8(record, n, flagsAt, flags);
     // With DHCP on and the keep bit set the device keeps the addresses it has.
     if (dhcpOn && keep)
         return false;
-    RB::setText(m_record, n, TR::cardIp(m_card), TR::AddressSize, m_ipEdit->address().toLocal8Bit());
-    RB::setText(m_record, n, TR::cardMask(m_card), TR::AddressSize, m_maskEdit->address().toLocal8Bit());
-    RB::setText(m_record, n, TR::cardGateway(m_card), TR::AddressSize, m_gatewayEdit->address().toLocal8Bit());
+    RB::setText(record, n, TR::cardIp(m_card), TR::AddressSize, m_ipEdit->address().toLocal8Bit());
+    RB::setText(record, n, TR::cardMask(m_card), TR::AddressSize, m_maskEdit->address().toLocal8Bit());
+    RB::setText(record, n, TR::cardGateway(m_card), TR::AddressSize, m_gatewayEdit->address().toLocal8Bit());
     return true;
+}
+
+QByteArray TcpIpDlg::collectedCard() const
+{
+    unsigned char copy[TR::Size];
+    std::memcpy(copy, m_record, sizeof copy);
+    collectCardInto(copy);
+    return QByteArray(reinterpret_cast<const char*>(copy) + TR::card(m_card), TR::CardSize);
 }
 
 int TcpIpDlg::GetConfig(void* out, int size)
@@ -169,21 +184,36 @@ int TcpIpDlg::GetConfig(void* out, int size)
 void TcpIpDlg::showCard()
 {
     const int n = TR::Size;
+    // An entry without an address must show empty fields, not the previous card's.
+    for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit})
+        edit->setAddress(QStringLiteral("..."));
     m_macValue->setText(RB::utf8Text(m_record, n, TR::cardMac(m_card), TR::MacSize));
     {
-        // The display below is applied whether or not the box changes state.
         const QSignalBlocker blocker(m_dhcpBox);
         m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
     }
-    dhcpStateChanged(m_dhcpBox->checkState());
+    if (m_editedCards.contains(m_card)) {
+        // Its entry holds what was typed there earlier: show that, not the address sets.
+        m_ipEdit->setAddress(RB::utf8Text(m_record, n, TR::cardIp(m_card), TR::AddressSize));
+        m_maskEdit->setAddress(RB::utf8Text(m_record, n, TR::cardMask(m_card), TR::AddressSize));
+        m_gatewayEdit->setAddress(RB::utf8Text(m_record, n, TR::cardGateway(m_card), TR::AddressSize));
+        for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit, m_firstDnsEdit, m_alternateDnsEdit})
+            edit->setEnabled(!m_dhcpBox->isChecked());
+    } else {
+        dhcpStateChanged(m_dhcpBox->checkState());
+    }
+    m_shownCard = collectedCard();
 }
 
 void TcpIpDlg::comboxIndexChanged(int nIndex)
 {
     if (nIndex < 0 || nIndex >= usableCards() || nIndex == m_card)
         return;
-    // Keep what was typed for the card being left; it is saved with the record.
-    collectCard();
+    // Keep what was changed on the card being left; a card only looked at stays as read.
+    if (collectedCard() != m_shownCard) {
+        collectCard();
+        m_editedCards.insert(m_card);
+    }
     m_card = nIndex;
     showCard();
 }

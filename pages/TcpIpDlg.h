@@ -4,6 +4,9 @@
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpRecord.h"
 
+#include <QByteArray>
+#include <QSet>
+
 class CIPLineEdit;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +38,9 @@ private:
     // Writes the shown card's flag byte and, unless the device keeps them, its addresses
     // into the record copy. DNS servers are written by GetConfig only.
     bool collectCard();
+    bool collectCardInto(unsigned char* record) const;
+    // The card's entry as collecting it now would leave it.
+    QByteArray collectedCard() const;
     void showCard();
 
     QLabel* m_cardCaption = nullptr;
@@ -55,6 +61,8 @@ private:
     QLabel* m_macValue = nullptr;
     unsigned char m_record[TcpIpRecord::Size] = {};
     int m_card = 0;
+    QByteArray m_shownCard; // the shown card's entry as collected right after it was shown
+    QSet<int> m_editedCards; // cards whose edits were kept when they were left
 };
 
 #endif

@@ -17,6 +17,7 @@ constexpr int AddressSetBlockSize = B::AddressSetsSize;
 constexpr int AddressSize = B::Network::AddressSize;
 constexpr int MacSize = B::Network::MacSize;
 constexpr int MaxCards = B::Network::MaxCards;
+constexpr int CardSize = B::Network::CardSize;
 constexpr int SetPairs = B::AddressSets::Pairs;
 
 constexpr int card(int c) { return NetworkBlock + B::Network::CardsOffset + c * B::Network::CardSize; }

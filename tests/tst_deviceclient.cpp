@@ -524,6 +524,32 @@ private slots:
         QCOMPARE(m_fake->calls().size(), 2);
     }
 
+    // The library may report a session lost before LoginDevice has returned its handle.
+    void disconnectReportedDuringLoginIsKept()
+    {
+        static FakeSdk* fake = nullptr;
+        static decltype(SdkApi::LoginDevice) forward = nullptr;
+        fake = m_fake.get();
+        SdkApi api = *m_fake->api();
+        forward = api.LoginDevice;
+        api.LoginDevice = [](const char* a, uint16_t p, const char* u, const char* pw, int32_t m, int32_t r,
+                             void* info, int32_t* e) -> int32_t {
+            const int32_t handle = forward(a, p, u, pw, m, r, info, e);
+            fake->fireDisconnect(handle, true);
+            return handle;
+        };
+        DeviceClient::Release();
+        DeviceClient::setSdkApi(&api);
+        m_fake->script(Op::LoginDevice, ok(QByteArray(KV_LOGININFO_SIZE, '\0'), kHandle));
+        DeviceClient* c = DeviceClient::Instance();
+        c->SetLoginParams("192.0.2.10", 8000, "admin", "secret");
+        c->Login();
+        QCOMPARE(c->LoginHandle(), 0);
+        QCOMPARE(c->GetError(0), 255);
+        // The next attempt logs in for real.
+        DeviceClient::setSdkApi(m_fake->api());
+    }
+
     void disconnect()
     {
         DeviceClient* c = loggedIn();

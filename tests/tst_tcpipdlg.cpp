@@ -139,6 +139,8 @@ private slots:
     void wrongSizesIgnored();
     void cardSwitchEditsThatCard();
     void cardSwitchShowsAddressSets();
+    void lookingAtAnEmptyCardChangesNothing();
+    void editsSurviveARoundTripWithAddressSets();
     void setConfigReturnsToFirstCard();
 };
 
@@ -414,11 +416,40 @@ void TestTcpIpDlg::cardSwitchEditsThatCard()
     const QByteArray out = p.get();
     QByteArray expected = r.bytes;
     expected.replace(TR::cardIp(0), 16, padded("192.168.1.99"));
-    expected[TR::cardFlags(1)] = 0x06;
+    // Card 1 was only looked at: its entry goes back as read.
     expected.replace(TR::cardMask(2), 16, padded("255.255.255.0"));
     expected[TR::cardFlags(2)] = 0x00;
     expected.replace(TR::dnsFirst(), 16, padded("9.9.9.9"));
     QCOMPARE(out, expected);
+}
+
+void TestTcpIpDlg::lookingAtAnEmptyCardChangesNothing()
+{
+    Page p;
+    Record r = standard(0x00);
+    r.cards(2);
+    std::memset(r.d() + TR::card(1), 0, TR::CardSize); // an unconfigured second port
+    r.flags(1, 0x80);
+    p.set(r);
+    p.cardBox()->setCurrentIndex(1);
+    QCOMPARE(p.addresses().mid(0, 3), (QStringList{"...", "...", "..."}));
+    p.cardBox()->setCurrentIndex(0);
+    QCOMPARE(p.addresses().first(), QStringLiteral("192.168.1.10"));
+    const QByteArray out = p.get();
+    QCOMPARE(out.mid(TR::card(1), TR::CardSize), r.bytes.mid(TR::card(1), TR::CardSize));
+}
+
+void TestTcpIpDlg::editsSurviveARoundTripWithAddressSets()
+{
+    Page p;
+    Record r = standard(0x00);
+    r.sets(0, "192.168.5.5", "255.255.255.128", "192.168.5.1", "172.16.0.9", "255.255.0.0", "172.16.0.1");
+    p.set(r);
+    p.edit("ipEdit")->setAddress("192.168.1.99");
+    p.cardBox()->setCurrentIndex(1);
+    p.cardBox()->setCurrentIndex(0);
+    QCOMPARE(p.addresses().first(), QStringLiteral("192.168.1.99"));
+    QCOMPARE(field(p.get(), TR::cardIp(0)), padded("192.168.1.99"));
 }
 
 void TestTcpIpDlg::cardSwitchShowsAddressSets()
