@@ -178,6 +178,12 @@ void DeviceClient::SetError(int32_t kind, int32_t value)
         m_operationResult.store(value);
 }
 
+bool DeviceClient::ClearLoginError(int32_t code)
+{
+    int32_t expected = code;
+    return m_loginError.compare_exchange_strong(expected, LoginNotTried);
+}
+
 // --- reads -----------------------------------------------------------------------------------
 
 DeviceClient::ReadStart DeviceClient::beginRead(void* out, bool refresh, const Cache& cache, int size)

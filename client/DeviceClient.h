@@ -49,6 +49,9 @@ public:
     int32_t GetError(int32_t kind) const;
     // kind 0: login error back to -1 (value ignored), 1: operation result = value.
     void SetError(int32_t kind, int32_t value);
+    // Clears the login error only while it still holds CODE, so that a login finishing at
+    // the same moment is not undone; true when it was cleared.
+    bool ClearLoginError(int32_t code);
 
     // Each out buffer must hold the page's whole record (VersionRecord::Size, TcpIpRecord::Size,
     // EncodeLayout::Size, RecordPlanRecord::Size, StorageRecord::Size). Without refresh a

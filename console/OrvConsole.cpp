@@ -305,8 +305,19 @@ void OrvConsole::tree_view_click(QModelIndex i)
 
 void OrvConsole::requestLoad()
 {
+    putPending(requestForCurrentPage());
     m_operationRunning = true;
     m_state = StateLoad;
+}
+
+std::unique_ptr<PageRequest> OrvConsole::requestForCurrentPage() const
+{
+    // The request names its page, so a tree click before the worker's tick cannot turn it
+    // into an operation on another page.
+    auto request = std::make_unique<PageRequest>();
+    request->kind = pageForItem(m_currentId.load());
+    request->page = m_current;
+    return request;
 }
 
 bool OrvConsole::busyRunning() const
@@ -346,6 +357,7 @@ void OrvConsole::get_config()
     // One operation at a time: a second request would be lost when the first ends.
     if (m_operationRunning || m_state.load() == StateLogin || !m_worker)
         return;
+    putPending(requestForCurrentPage());
     m_movie->start();
     m_busy->show();
     m_busy->raise();
@@ -367,9 +379,7 @@ void OrvConsole::save_config()
         if (answer != ButtonYes)
             return;
     }
-    auto request = std::make_unique<PageRequest>();
-    request->kind = kind;
-    request->page = m_current;
+    std::unique_ptr<PageRequest> request = requestForCurrentPage();
     const int size = recordSize(kind);
     if (m_current && size > 0 && kind != PageKind::Version) {
         request->record = QByteArray(size, '\0');
@@ -415,12 +425,15 @@ void OrvConsole::workerPageOperation(int state)
     DeviceClient* client = DeviceClient::Instance();
     if (!client)
         return;
-    const PageKind kind = pageForItem(m_currentId.load());
-    if (kind == PageKind::None)
+    std::unique_ptr<PageRequest> request = takePending();
+    if (!request || request->kind == PageKind::None) {
+        client->SetError(1, 1); // nothing the worker could act on: end the busy indicator
+        m_state = StateIdle;
         return;
+    }
+    const PageKind kind = request->kind;
     if (state == StateSave && kind != PageKind::Version) {
-        std::unique_ptr<PageRequest> request = takePending();
-        if (request && request->getConfigResult == 1 && request->kind == kind) {
+        if (request->getConfigResult == 1) {
             savePage(client, kind, request->record.constData());
         } else if (kind == PageKind::Storage) {
             client->SetError(1, NothingToSave);
@@ -429,8 +442,6 @@ void OrvConsole::workerPageOperation(int state)
             client->SetError(1, 1);
         }
     } else {
-        auto request = std::make_unique<PageRequest>();
-        request->kind = kind;
         request->record = QByteArray(recordSize(kind), '\0');
         if (readPage(client, kind, request->record.data(), state == StateRefresh))
             putFinished(std::move(request));
@@ -472,7 +483,7 @@ void OrvConsole::pollLogin()
         return;
     }
     if (code == DisconnectCode) {
-        client->SetError(0, 0); // report this disconnect once
+        client->ClearLoginError(DisconnectCode); // report this disconnect once
         showError(message);
     }
     m_state = StateLogin;

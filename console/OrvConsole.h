@@ -66,6 +66,7 @@ private:
     void startPageBusy();
     bool busyRunning() const;
     void requestLoad();
+    std::unique_ptr<PageRequest> requestForCurrentPage() const;
     OrvDlg* pageFor(ConsoleRules::PageKind kind) const;
     void pollLogin();
     void pollOperation();

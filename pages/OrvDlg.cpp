@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ OrvDlg::OrvDlg(QWidget* parent, int buttons, bool movable)
 
     auto makeButton = [this](const QString& caption) {
         auto* button = new QPushButton(caption, this);
+        // Enter in an address field must not press Refresh and drop what was typed.
+        button->setAutoDefault(false);
         button->setFixedSize(ButtonWidth, ButtonHeight);
         button->setStyleSheet(QString::fromLatin1(ButtonStyle));
         return button;
@@ -66,6 +69,12 @@ OrvDlg::OrvDlg(QWidget* parent, int buttons, bool movable)
     mainLayout->addStretch(0);
     mainLayout->addLayout(buttonRow);
     setLayout(mainLayout);
+}
+
+void OrvDlg::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog would hide the page on Escape, leaving the console's right side empty.
+    event->ignore();
 }
 
 void OrvDlg::paintEvent(QPaintEvent* event)

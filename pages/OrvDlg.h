@@ -34,6 +34,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A page is a dialog only in type: Escape and Enter belong to the console around it.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Pages add their own layouts here.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }

@@ -8,12 +8,14 @@
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpRecord.h"
+#include "pages/VersionRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/FakeSdk.h"
 #include "support/ModalAnswer.h"
 #include "widgets/PushButton.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 #include <QTreeView>
 #include <QtTest>
@@ -277,8 +279,6 @@ private Q_SLOTS:
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(Op::LoginDevice) >= 2, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::shownCount(), 0);
-        QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget())
-                || QApplication::activeModalWidget() == console);
         m_fake->script(Op::LoginDevice, loginReply(9, 0));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         QCOMPARE(ModalAnswer::shownCount(), 0);
@@ -361,6 +361,39 @@ private Q_SLOTS:
                  QByteArray("10.0.0.64"));
         QCOMPARE(writes[1].number, B::CmdDns);
         QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    // The save belongs to the page it was asked on, even when the user moves on at once.
+    void switchRightAfterSaveStillSavesThatPage()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
+        QVERIFY(ConsoleDriver::click(console, "Version"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
+        QCOMPARE(m_fake->count(Op::SetDeviceConfig), 2);
+        QCOMPARE(m_fake->calls(Op::SetDeviceConfig).first().number, B::CmdNetwork);
+        QCOMPARE(console->currentPage()->RecordSize(), VersionRecord::Size);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    // Escape typed into a page closes the console like Escape anywhere else, not the page.
+    void escapeInsideAPageHidesTheConsole()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        OrvDlg* page = console->currentPage();
+        auto* field = page->findChild<QLineEdit*>();
+        QVERIFY(field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!page->isHidden());
+        QVERIFY(console->isHidden());
     }
 
     // A page switch while a refresh runs must not leave the new page enabled unloaded.

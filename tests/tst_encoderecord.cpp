@@ -54,6 +54,8 @@ private slots:
     void resolutionTexts();
     void resolutionPixels_data();
     void resolutionPixels();
+    void everyResolutionCode_data();
+    void everyResolutionCode();
 
     void sizeToText_data();
     void sizeToText();
@@ -334,6 +336,8 @@ void TestEncodeRecord::abilityWord()
 
 void TestEncodeRecord::compressionNames()
 {
+    const QStringList local = {"DIVX_MPEG4", "MS_MPEG4", "MPEG2", "MPEG1", "H263", "MJPG", "FCC_MPEG4", "H264"};
+    for (int code = 0; code < local.size(); ++code) QCOMPARE(EncodeTables::LocalCompressionName(code), local.at(code));
     QCOMPARE(EncodeTables::LocalCompressionName(0), QStringLiteral("DIVX_MPEG4"));
     QCOMPARE(EncodeTables::LocalCompressionName(5), QStringLiteral("MJPG"));
     QCOMPARE(EncodeTables::LocalCompressionName(6), QStringLiteral("FCC_MPEG4"));
@@ -523,3 +527,79 @@ void TestEncodeRecord::textToSizeOnRecord()
 
 QTEST_GUILESS_MAIN(TestEncodeRecord)
 #include "tst_encoderecord.moc"
+
+// The whole table, code by code, as the recorder documents it: texts for both standards,
+// the sub box's variants, and the pixel counts used in the capacity arithmetic.
+void TestEncodeRecord::everyResolutionCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text25");
+    QTest::addColumn<QString>("text30");
+    QTest::addColumn<QString>("subText");
+    QTest::addColumn<uint>("pixels25");
+    QTest::addColumn<uint>("pixels25Channel");
+    QTest::addColumn<uint>("pixels30");
+    struct Row { const char* t25; const char* t30; const char* sub; uint p25; uint p25ch; uint p30; };
+    const Row rows[32] = {
+        {"D1(704*576)", "D1(704*480)", nullptr, 405504, 337920, 337920},
+        {"HD1(704*288)", "HD1(704*240)", nullptr, 202752, 202752, 168960},
+        {"BCIF(352*576)", "BCIF(352*480)", nullptr, 202752, 202752, 168960},
+        {"CIF(352*288)", "CIF(352*240)", nullptr, 101376, 101376, 84480},
+        {"QCIF(176*144)", "QCIF(176*120)", nullptr, 25344, 25344, 21120},
+        {"VGA(640*480)", nullptr, nullptr, 307200, 307200, 307200},
+        {"QVGA(320*240)", nullptr, nullptr, 76800, 76800, 76800},
+        {"SVCD(480*480)", nullptr, nullptr, 230400, 230400, 230400},
+        {"QQVGA(160*128)", nullptr, nullptr, 20480, 20480, 20480},
+        {"SVGA(800*592)", nullptr, nullptr, 473600, 473600, 473600},
+        {"XVGA(1024*768)", nullptr, nullptr, 786432, 786432, 786432},
+        {"WXGA(1280*800)", nullptr, nullptr, 1024000, 1024000, 1024000},
+        {"SXGA(1280*1024)", nullptr, nullptr, 1310720, 1310720, 1310720},
+        {"WSXGA(1600*1024)", nullptr, nullptr, 1638400, 1638400, 1638400},
+        {"UXGA(1600*1200)", nullptr, nullptr, 1920000, 1920000, 1920000},
+        {"WUXGA(1900*1200)", nullptr, nullptr, 2280000, 2280000, 2280000},
+        {"LTF(240*192)", nullptr, nullptr, 46080, 46080, 46080},
+        {"720p(1280*720)", nullptr, nullptr, 921600, 921600, 921600},
+        {"1080p(1920*1080)", nullptr, nullptr, 2073600, 2073600, 2073600},
+        {"960p(1280*960)", nullptr, nullptr, 1228800, 1228800, 1228800},
+        {"WD1(960*576)", "WD1(960*480)", nullptr, 552960, 460800, 460800},
+        {"1280*1024", nullptr, "1024p(1280*1024)", 1310720, 1310720, 1310720},
+        {"1872*1408", nullptr, "1872\xC3\x97" "1408", 1036800, 1036800, 1036800},
+        {"3744*1408", nullptr, nullptr, 1, 1, 1},
+        {"2048*1536", nullptr, nullptr, 1, 1, 1},
+        {"2432*2050", nullptr, nullptr, 1, 1, 1},
+        {"1216*1024", nullptr, nullptr, 1, 1, 1},
+        {"1408*1024", nullptr, nullptr, 1, 1, 1},
+        {"3296*2472", nullptr, nullptr, 1, 1, 1},
+        {"5M(2560*1920)", nullptr, nullptr, 1, 1, 1},
+        {"960*720", nullptr, nullptr, 1, 1, 1},
+        {"4M(2560*1600)", nullptr, nullptr, 1, 1, 1},
+    };
+    for (int code = 0; code < 32; ++code) {
+        const Row& r = rows[code];
+        const QString t25 = QString::fromUtf8(r.t25);
+        const QString t30 = r.t30 ? QString::fromUtf8(r.t30) : t25;
+        QTest::addRow("code %d", code) << code << t25 << t30 << (r.sub ? QString::fromUtf8(r.sub) : t25)
+                                       << r.p25 << r.p25ch << r.p30;
+    }
+}
+
+void TestEncodeRecord::everyResolutionCode()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text25);
+    QFETCH(QString, text30);
+    QFETCH(QString, subText);
+    QFETCH(uint, pixels25);
+    QFETCH(uint, pixels25Channel);
+    QFETCH(uint, pixels30);
+    QCOMPARE(EncodeTables::ResolutionText(code, 0, false), text25);
+    QCOMPARE(EncodeTables::ResolutionText(code, 1, false), text30);
+    // The sub box differs only for 21 and 22, and otherwise follows the standard.
+    QCOMPARE(EncodeTables::ResolutionText(code, 0, true), subText);
+    if (code != 21 && code != 22)
+        QCOMPARE(EncodeTables::ResolutionText(code, 1, true), text30);
+    QCOMPARE(uint(EncodeTables::ResolutionPixels(code, 0, false)), pixels25);
+    QCOMPARE(uint(EncodeTables::ResolutionPixels(code, 0, true)), pixels25Channel);
+    QCOMPARE(uint(EncodeTables::ResolutionPixels(code, 1, false)), pixels30);
+    QCOMPARE(uint(EncodeTables::ResolutionPixels(code, 1, true)), pixels30);
+}
