@@ -65,6 +65,9 @@ void TestIpEdit::setAddress_data()
     QTest::newRow("broadcast") << "255.255.255.255" << QStringList{"255", "255", "255", "255"}
                                << "255.255.255.255";
     QTest::newRow("five parts") << "1.2.3.4.5" << QStringList{"1", "2", "3", "4"} << "1.2.3.4";
+    // With fewer than three dots a search that finds nothing restarts from the beginning.
+    QTest::newRow("one dot") << "1.2" << QStringList{"1", "2", "1", "2"} << "1.2.1.2";
+    QTest::newRow("two dots") << "1.2.3" << QStringList{"1", "2", "3", "1"} << "1.2.3.1";
     QTest::newRow("only dots") << "..." << QStringList{"", "", "", ""} << "...";
     // Not validated, only cut to three characters.
     QTest::newRow("unvalidated parts") << "300.1234.a.07" << QStringList{"300", "123", "a", "07"}

@@ -155,7 +155,16 @@ void TestTcpIpDlg::construction()
     QCOMPARE(p.enabled(), AllEnabled);
     QVERIFY(p.page->refreshButton() && p.page->saveButton() && !p.page->controlButton());
 
-    QCOMPARE(p.cardBox()->styleSheet(), QString::fromLatin1(PageStyles::ComboBox));
+    QCOMPARE(p.cardBox()->styleSheet(),
+             QString::fromLatin1("QComboBox{border-style:solid;border-width:1px;border-color:#dce4eb;border-radius:1px;;}"
+                                 "QComboBox::down-arrow{background:transparent;border:none;margin-right:5px;"
+                                 "image:url(:/OrvConfig/combox_down);}QComboBox::down-arrow:hover,pressed{"
+                                 "background:transparent;border:none;margin-right:5px;\t\timage:url(:/OrvConfig/"
+                                 "combox_hover);}QComboBox::drop-down{background:transparent;border:none;"
+                                 "margin-right:5px;border:0px;}"));
+    QCOMPARE(p.dhcp()->styleSheet(),
+             QString::fromLatin1("QCheckBox::indicator:unchecked {image: url(:/OrvConfig/checkbox);}"
+                                 "QCheckBox::indicator:checked {image: url(:/OrvConfig/checkbox_checked);}"));
     QVERIFY(p.cardBox()->styleSheet().contains(";\t\timage:url(:/OrvConfig/combox_hover);"));
     QVERIFY(p.cardBox()->styleSheet().contains("border-radius:1px;;}"));
     QCOMPARE(p.cardBox()->contentsMargins(), QMargins(0, 0, 10, 10));
