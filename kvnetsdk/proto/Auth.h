@@ -12,7 +12,8 @@ constexpr int KeySize = 32;
 constexpr int NonceSize = 16;
 constexpr int SaltSize = 16;
 constexpr int DefaultIterations = 10000;
-constexpr int MaxIterations = 1000000;
+// A recorder could otherwise hold a login far past its time limit with a costly key.
+constexpr int MaxIterations = 200000;
 
 QByteArray deriveKey(const QByteArray& password, const QByteArray& salt, int iterations);
 QByteArray proof(const QByteArray& key, const QByteArray& serverNonce, const QByteArray& clientNonce,
