@@ -614,12 +614,12 @@ void Builder::localChannels(const QJsonObject& o, const QString& path)
     for (int ch = 0; ch < d.localChannels && !p.failed(); ++ch) {
         setI32(blk, B::LocalEncodeSize, ch * E::LocalChannelSize + SimLayout::LocalChannelNumber, ch);
         for (int s = 0; s < 4; ++s) {
-            QJsonObject spec = p.object(def, streams[s], Parser::at(path, "default"), false);
+            QJsonObject settings = p.object(def, streams[s], Parser::at(path, "default"), false);
             for (int i = 0; i < overrides.size(); ++i)
                 if (overrideChannels.value(i).contains(ch))
-                    spec = merged(spec, p.object(overrides.at(i).toObject(), streams[s], Parser::item(opath, i), false));
-            if (!spec.isEmpty())
-                stream(spec, path + QStringLiteral("[channel %1].%2").arg(ch).arg(QLatin1String(streams[s])), blk,
+                    settings = merged(settings, p.object(overrides.at(i).toObject(), streams[s], Parser::item(opath, i), false));
+            if (!settings.isEmpty())
+                stream(settings, path + QStringLiteral("[channel %1].%2").arg(ch).arg(QLatin1String(streams[s])), blk,
                        ch * E::LocalChannelSize + offsets[s]);
         }
     }
