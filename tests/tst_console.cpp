@@ -141,6 +141,18 @@ private:
         return m_console.get();
     }
 
+    // The scripted device's console, logged in and showing the loaded TCP/IP page; null when
+    // it did not get there in time.
+    OrvConsole* openOnTcpIpPage()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        if (!QTest::qWaitFor([&] { return idle(console); }, LoadTimeoutMs) || !ConsoleDriver::click(console, "TCP/IP")
+            || !QTest::qWaitFor([&] { return idle(console); }, LoadTimeoutMs))
+            return nullptr;
+        return console;
+    }
+
     int modalBoxesNamed(const QString& text) const
     {
         int n = 0;
@@ -347,11 +359,8 @@ private Q_SLOTS:
 
     void saveWritesThePageRecord()
     {
-        scriptDevice();
-        OrvConsole* console = open();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        OrvConsole* console = openOnTcpIpPage();
+        QVERIFY(console);
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && m_fake->count(Op::SetDeviceConfig) == 2, LoadTimeoutMs);
         const auto writes = m_fake->calls(Op::SetDeviceConfig);
@@ -366,11 +375,8 @@ private Q_SLOTS:
     // The save belongs to the page it was asked on, even when the user moves on at once.
     void switchRightAfterSaveStillSavesThatPage()
     {
-        scriptDevice();
-        OrvConsole* console = open();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        OrvConsole* console = openOnTcpIpPage();
+        QVERIFY(console);
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
         QVERIFY(ConsoleDriver::click(console, "Version"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
@@ -383,11 +389,8 @@ private Q_SLOTS:
     // Escape typed into a page closes the console like Escape anywhere else, not the page.
     void escapeInsideAPageHidesTheConsole()
     {
-        scriptDevice();
-        OrvConsole* console = open();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
-        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
-        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        OrvConsole* console = openOnTcpIpPage();
+        QVERIFY(console);
         OrvDlg* page = console->currentPage();
         auto* field = page->findChild<QLineEdit*>();
         QVERIFY(field);
