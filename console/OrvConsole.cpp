@@ -12,9 +12,11 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -91,6 +93,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
 
     m_exit = new PushButton(this);
     m_exit->setPicName(":/OrvConfig/exit");
+    // As a dialog's auto-default button it would be clicked by Enter typed anywhere.
+    m_exit->setAutoDefault(false);
     m_title = new QLabel(tr("Remote Config"), this);
 
     auto* titleRow = new QHBoxLayout;
@@ -178,6 +182,8 @@ void OrvConsole::setUpBusyIndicator()
     m_busy->setStyleSheet("background-color: transparent;");
     m_busy->setGeometry(400, 250, 40, 40);
     m_busy->setScaledContents(true);
+    // A press on the spinner belongs to the page beneath it, which is no place to drag from.
+    m_busy->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_movie = new QMovie(":/OrvConfig/loop", QByteArray());
     m_busy->setMovie(m_movie);
     m_poll = new QTimer(this);
@@ -227,6 +233,16 @@ void OrvConsole::paintEvent(QPaintEvent* event)
     painter.drawRect(QRect(QPoint(5, 5), QPoint(w - 6, h - 6)));
     painter.setBrush(QColor::fromRgba(0xFFDCE4EB));
     painter.drawRect(QRect(5, 39, w - 10, 1));
+}
+
+void OrvConsole::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OrvDlg::clickFocusedButton(this);
+        event->accept();
+        return;
+    }
+    DropShadowWidget::keyPressEvent(event);
 }
 
 void OrvConsole::close_dlg()
@@ -372,11 +388,15 @@ void OrvConsole::save_config()
         return;
     const PageKind kind = pageForItem(m_currentId.load());
     if (kind == PageKind::Storage) {
+        QPointer<OrvConsole> alive(this);
         const int answer = KvMessageBox::ShowMessage(
             this, tr("Warning"),
             tr("System needs to restart to activate new disk status. Would you like to restart now?"),
             ButtonYes | ButtonNo);
-        if (answer != ButtonYes)
+        if (!alive || answer != ButtonYes)
+            return;
+        // An operation may have started while the question was open.
+        if (m_operationRunning || m_state.load() == StateLogin || !m_worker)
             return;
     }
     std::unique_ptr<PageRequest> request = requestForCurrentPage();
@@ -484,7 +504,8 @@ void OrvConsole::pollLogin()
     }
     if (code == DisconnectCode) {
         client->ClearLoginError(DisconnectCode); // report this disconnect once
-        showError(message);
+        if (!showError(message))
+            return;
     }
     m_state = StateLogin;
 }
@@ -523,7 +544,8 @@ void OrvConsole::pollOperation()
     }
     const bool queued = m_loadQueued;
     m_loadQueued = false;
-    showError(result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!"));
+    if (!showError(result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!")))
+        return;
     if (queued && m_worker) {
         startPageBusy();
         requestLoad();
@@ -532,11 +554,16 @@ void OrvConsole::pollOperation()
     m_tree->setEnabled(true);
 }
 
-void OrvConsole::showError(const QString& text)
+bool OrvConsole::showError(const QString& text)
 {
+    // The host may destroy the console while the box's own event loop runs.
+    QPointer<OrvConsole> alive(this);
     m_inMessage = true;
     KvMessageBox::ShowMessage(this, tr("Error"), text, ButtonOk);
+    if (!alive)
+        return false;
     m_inMessage = false;
+    return true;
 }
 
 // ---- hand-over -------------------------------------------------------------------

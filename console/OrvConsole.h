@@ -45,6 +45,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Only the exit button and Escape close the console: Return and Enter act on the
+    // focused push button alone, never on the dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private Q_SLOTS:
     void close_dlg();
@@ -70,7 +73,9 @@ private:
     OrvDlg* pageFor(ConsoleRules::PageKind kind) const;
     void pollLogin();
     void pollOperation();
-    void showError(const QString& text);
+    // Shows a message box; false when the console was destroyed while it was open, and
+    // then the caller must not touch the console again.
+    bool showError(const QString& text);
     void workerLogin();
     void workerPageOperation(int state);
     std::unique_ptr<PageRequest> takePending();

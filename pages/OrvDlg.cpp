@@ -1,5 +1,6 @@
 #include "pages/OrvDlg.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QKeyEvent>
@@ -71,8 +72,23 @@ OrvDlg::OrvDlg(QWidget* parent, int buttons, bool movable)
     setLayout(mainLayout);
 }
 
+bool OrvDlg::clickFocusedButton(QWidget* scope)
+{
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (!button || !scope || !scope->isAncestorOf(button) || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
+
 void OrvDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Left to the console, Enter would click its default button and end the session.
+        clickFocusedButton(this);
+        event->accept();
+        return;
+    }
     // QDialog would hide the page on Escape, leaving the console's right side empty.
     event->ignore();
 }

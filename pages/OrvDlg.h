@@ -32,9 +32,14 @@ public:
     QPushButton* saveButton() const { return m_saveButton; }
     QPushButton* controlButton() const { return m_controlButton; }
 
+    // Return and Enter act on the focused push button inside scope, as Space does, and on
+    // nothing else; true when a button was clicked.
+    static bool clickFocusedButton(QWidget* scope);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // A page is a dialog only in type: Escape and Enter belong to the console around it.
+    // A page is a dialog only in type: Escape belongs to the console around it, and Return
+    // or Enter never reach a dialog's default-button handling.
     void keyPressEvent(QKeyEvent* event) override;
 
     // Pages add their own layouts here.

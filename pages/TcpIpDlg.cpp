@@ -97,7 +97,7 @@ void TcpIpDlg::SetConfig(void* data, int size)
         m_cardBox->setCurrentIndex(cards > 0 ? 0 : -1);
     }
     m_card = 0;
-    m_editedCards.clear();
+    m_cardViews.clear();
 
     const int n = TR::Size;
     m_ipEdit->setAddress(RB::utf8Text(m_record, n, TR::cardIp(m_card), TR::AddressSize));
@@ -106,6 +106,8 @@ void TcpIpDlg::SetConfig(void* data, int size)
     m_firstDnsEdit->setAddress(RB::utf8Text(m_record, n, TR::dnsFirst(), TR::AddressSize));
     m_alternateDnsEdit->setAddress(RB::utf8Text(m_record, n, TR::dnsAlternate(), TR::AddressSize));
     m_macValue->setText(RB::utf8Text(m_record, n, TR::cardMac(m_card), TR::MacSize));
+    m_shownDns[0] = m_firstDnsEdit->address();
+    m_shownDns[1] = m_alternateDnsEdit->address();
 
     // Runs dhcpStateChanged only when the state really changes.
     m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
@@ -168,15 +170,27 @@ QByteArray TcpIpDlg::collectedCard() const
     return QByteArray(reinterpret_cast<const char*>(copy) + TR::card(m_card), TR::CardSize);
 }
 
+void TcpIpDlg::collectDns(bool onlyEdited)
+{
+    const struct { int at; CIPLineEdit* edit; const QString& shown; } fields[] = {
+        {TR::dnsFirst(), m_firstDnsEdit, m_shownDns[0]}, {TR::dnsAlternate(), m_alternateDnsEdit, m_shownDns[1]}};
+    for (const auto& f : fields) {
+        const QString address = f.edit->address();
+        if (!onlyEdited || address != f.shown)
+            RB::setText(m_record, TR::Size, f.at, TR::AddressSize, address.toLocal8Bit());
+    }
+}
+
 int TcpIpDlg::GetConfig(void* out, int size)
 {
     if (!out || size != TR::Size)
         return 0;
-    if (collectCard()) {
-        const int n = TR::Size;
-        RB::setText(m_record, n, TR::dnsFirst(), TR::AddressSize, m_firstDnsEdit->address().toLocal8Bit());
-        RB::setText(m_record, n, TR::dnsAlternate(), TR::AddressSize, m_alternateDnsEdit->address().toLocal8Bit());
-    }
+    // Card 0 is collected as the recorder's own console does; another card only when it
+    // was changed, so a card that was only looked at goes back exactly as read.
+    const bool collect = m_card == 0 || collectedCard() != m_shownCard;
+    // The DNS servers belong to the whole device: an edit reaches the record whichever
+    // card is shown and whatever that card's DHCP state.
+    collectDns(!(collect && collectCard()));
     std::memcpy(out, m_record, sizeof m_record);
     return 1;
 }
@@ -184,22 +198,26 @@ int TcpIpDlg::GetConfig(void* out, int size)
 void TcpIpDlg::showCard()
 {
     const int n = TR::Size;
-    // An entry without an address must show empty fields, not the previous card's.
-    for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit})
-        edit->setAddress(QStringLiteral("..."));
     m_macValue->setText(RB::utf8Text(m_record, n, TR::cardMac(m_card), TR::MacSize));
-    {
-        const QSignalBlocker blocker(m_dhcpBox);
-        m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
-    }
-    if (m_editedCards.contains(m_card)) {
-        // Its entry holds what was typed there earlier: show that, not the address sets.
-        m_ipEdit->setAddress(RB::utf8Text(m_record, n, TR::cardIp(m_card), TR::AddressSize));
-        m_maskEdit->setAddress(RB::utf8Text(m_record, n, TR::cardMask(m_card), TR::AddressSize));
-        m_gatewayEdit->setAddress(RB::utf8Text(m_record, n, TR::cardGateway(m_card), TR::AddressSize));
+    const auto view = m_cardViews.constFind(m_card);
+    if (view != m_cardViews.constEnd()) {
+        {
+            const QSignalBlocker blocker(m_dhcpBox);
+            m_dhcpBox->setChecked(view->dhcp);
+        }
+        m_ipEdit->setAddress(view->ip);
+        m_maskEdit->setAddress(view->mask);
+        m_gatewayEdit->setAddress(view->gateway);
         for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit, m_firstDnsEdit, m_alternateDnsEdit})
-            edit->setEnabled(!m_dhcpBox->isChecked());
+            edit->setEnabled(!view->dhcp);
     } else {
+        // An entry without an address must show empty fields, not the previous card's.
+        for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit})
+            edit->setAddress(QStringLiteral("..."));
+        {
+            const QSignalBlocker blocker(m_dhcpBox);
+            m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
+        }
         dhcpStateChanged(m_dhcpBox->checkState());
     }
     m_shownCard = collectedCard();
@@ -210,10 +228,10 @@ void TcpIpDlg::comboxIndexChanged(int nIndex)
     if (nIndex < 0 || nIndex >= usableCards() || nIndex == m_card)
         return;
     // Keep what was changed on the card being left; a card only looked at stays as read.
-    if (collectedCard() != m_shownCard) {
+    if (collectedCard() != m_shownCard)
         collectCard();
-        m_editedCards.insert(m_card);
-    }
+    m_cardViews.insert(m_card, CardView{m_ipEdit->address(), m_maskEdit->address(), m_gatewayEdit->address(),
+                                        m_dhcpBox->isChecked()});
     m_card = nIndex;
     showCard();
 }

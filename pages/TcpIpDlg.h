@@ -5,7 +5,8 @@
 #include "pages/TcpIpRecord.h"
 
 #include <QByteArray>
-#include <QSet>
+#include <QHash>
+#include <QString>
 
 class CIPLineEdit;
 class QCheckBox;
@@ -38,6 +39,9 @@ private:
     // Writes the shown card's flag byte and, unless the device keeps them, its addresses
     // into the record copy. DNS servers are written by GetConfig only.
     bool collectCard();
+    // Writes the DNS editors' addresses into the record copy; with onlyEdited, only those
+    // changed since the record was shown, so an untouched field stays as read.
+    void collectDns(bool onlyEdited);
     bool collectCardInto(unsigned char* record) const;
     // The card's entry as collecting it now would leave it.
     QByteArray collectedCard() const;
@@ -62,7 +66,14 @@ private:
     unsigned char m_record[TcpIpRecord::Size] = {};
     int m_card = 0;
     QByteArray m_shownCard; // the shown card's entry as collected right after it was shown
-    QSet<int> m_editedCards; // cards whose edits were kept when they were left
+    QString m_shownDns[2];  // the DNS editors' addresses right after the record was shown
+
+    // What a card showed when it was left, so that coming back shows exactly that.
+    struct CardView {
+        QString ip, mask, gateway;
+        bool dhcp = false;
+    };
+    QHash<int, CardView> m_cardViews;
 };
 
 #endif

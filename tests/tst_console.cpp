@@ -6,6 +6,7 @@
 #include "console/ConsoleRules.h"
 #include "console/OrvConfig.h"
 #include "console/OrvConsole.h"
+#include "pages/CIPLineEdit.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpRecord.h"
 #include "pages/VersionRecord.h"
@@ -14,7 +15,10 @@
 #include "support/ModalAnswer.h"
 #include "widgets/PushButton.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QThread>
 #include <QTreeView>
@@ -416,6 +420,132 @@ private Q_SLOTS:
             commandTwo += reads[i].number == B::CmdNetwork ? 1 : 0;
         QCOMPARE(commandTwo, 1);
         QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    void returnAndEnterNeverEndTheSession_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("clicks"); // what a focused button runs, or empty
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            const QByteArray k = key == Qt::Key_Return ? "Return" : "keypad Enter";
+            QTest::newRow(k + " in an address field") << "address field" << key << "";
+            QTest::newRow(k + " in the card box") << "card box" << key << "";
+            QTest::newRow(k + " on the DHCP box") << "dhcp box" << key << "";
+            QTest::newRow(k + " in the tree") << "tree" << key << "";
+            QTest::newRow(k + " on a focused Refresh") << "Refresh" << key << "refresh";
+            QTest::newRow(k + " on a focused Save") << "Save" << key << "save";
+        }
+    }
+
+    // Return and Enter act where the user is: a focused button is clicked, anything else
+    // is left as it is, and the console and its device session stay.
+    void returnAndEnterNeverEndTheSession()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(QString, clicks);
+        OrvConsole* console = openOnTcpIpPage();
+        QVERIFY(console);
+        QApplication::setActiveWindow(console);
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        OrvDlg* page = console->currentPage();
+        QWidget* widget = nullptr;
+        if (target == "address field")
+            widget = page->findChild<CIPLineEdit*>("ipEdit")->findChild<QLineEdit*>();
+        else if (target == "card box")
+            widget = page->findChild<QComboBox*>("cardBox");
+        else if (target == "dhcp box")
+            widget = page->findChild<QCheckBox*>("dhcpBox");
+        else if (target == "tree")
+            widget = console->tree();
+        else
+            widget = target == "Refresh" ? page->refreshButton() : page->saveButton();
+        QVERIFY(widget);
+        widget->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(widget->hasFocus());
+        const int reads = m_fake->count(Op::GetDeviceConfig);
+        const int writes = m_fake->count(Op::SetDeviceConfig);
+
+        QTest::keyClick(widget, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        if (!clicks.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+
+        QVERIFY(console->isVisible());
+        QVERIFY(!console->sessionEnded());
+        QCOMPARE(m_fake->count(Op::LogoutDevice), 0);
+        QCOMPARE(m_fake->count(Op::CleanupSdk), 0);
+        QVERIFY(!console->operationRunning());
+        QCOMPARE(m_fake->count(Op::GetDeviceConfig) > reads, clicks == "refresh");
+        QCOMPARE(m_fake->count(Op::SetDeviceConfig) > writes, clicks == "save");
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    void destroyedWhileItsMessageIsOpen_data()
+    {
+        QTest::addColumn<bool>("duringLogin");
+        QTest::newRow("The user is locked.") << true;
+        QTest::newRow("Operate Failed!") << false;
+    }
+
+    // A host may destroy the console while a poll's message box waits for its answer; the
+    // box's return must not touch the freed console.
+    void destroyedWhileItsMessageIsOpen()
+    {
+        QFETCH(bool, duringLogin);
+        scriptDevice();
+        if (duringLogin) {
+            m_fake->script(Op::LoginDevice, loginReply(0, 5));
+            open();
+        } else {
+            QVERIFY(openOnTcpIpPage());
+            m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, fail());
+            QVERIFY(QMetaObject::invokeMethod(m_console.get(), "get_config"));
+        }
+        ModalAnswer::actLater([this](QWidget*) { m_console.reset(); }, 0, "KvMessageBox");
+        ModalAnswer::clickButtonLater("Ok");
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        QVERIFY(!m_console);
+        QCOMPARE(ModalAnswer::lastShown().answer, QString("Ok"));
+        QCOMPARE(m_fake->count(Op::CleanupSdk), 1);
+        QTest::qWait(50); // anything left queued for the console runs now
+    }
+
+    // Only the console's own free area drags it: a disabled tree or page hands its presses
+    // to the console, and they must not move the window.
+    void dragStartsOnlyOnTheConsolesFreeArea()
+    {
+        scriptDevice();
+        m_fake->script(Op::LoginDevice, loginReply(0, KV_LOGIN_BUSY)); // tree and page stay disabled
+        OrvConsole* console = open();
+        console->move(100, 80);
+        QVERIFY(!console->tree()->isEnabled());
+        QVERIFY(!console->currentPage()->isEnabled());
+        auto drag = [console](const QPoint& local) {
+            const QPoint start = console->pos();
+            QWidget* target = console->childAt(local);
+            if (!target)
+                target = console;
+            const QPoint global = console->mapToGlobal(local);
+            QMouseEvent press(QEvent::MouseButtonPress, target->mapFrom(console, local), global, Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            QMouseEvent move(QEvent::MouseMove, local + QPoint(30, 20), global + QPoint(30, 20), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(console, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(30, 20), global + QPoint(30, 20),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(console, &release);
+            const QPoint moved = console->pos() - start;
+            console->move(start);
+            return moved;
+        };
+        const QPoint inTree = console->tree()->mapTo(console, console->tree()->rect().center());
+        const QPoint inPage = console->currentPage()->mapTo(console, console->currentPage()->rect().center());
+        QCOMPARE(drag(inTree), QPoint(0, 0));
+        QCOMPARE(drag(inPage), QPoint(0, 0));
+        QCOMPARE(drag(QPoint(300, 20)), QPoint(30, 20)); // the title band
+        QCOMPARE(drag(QPoint(console->width() - 3, 200)), QPoint(30, 20)); // the right margin
     }
 
     void exitButtonEndsTheSessionAndALaterInitLogsInAgain()

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest>
@@ -29,6 +32,24 @@ public:
     void SetConfig(void*, int) override {}
     int GetConfig(void*, int) override { return 0; }
     int RecordSize() const override { return 0; }
+};
+
+// A dialog around a page, with a default button as a console's exit button would be.
+class DialogStub : public QDialog
+{
+    Q_OBJECT
+public:
+    QPushButton* exit = new QPushButton(QStringLiteral("Exit"), this);
+    int gets = 0;
+    int exits = 0;
+    DialogStub()
+    {
+        exit->setDefault(true);
+        connect(exit, &QPushButton::clicked, this, [this] { ++exits; });
+    }
+public slots:
+    void get_config() { ++gets; }
+    void save_config() {}
 };
 
 const char* const ButtonStyle =
@@ -58,6 +79,8 @@ private slots:
     void separatorLine();
     void dragging_data();
     void dragging();
+    void returnNeverReachesTheDialogsDefaultButton_data();
+    void returnNeverReachesTheDialogsDefaultButton();
 };
 
 void TestOrvDlg::buttonSet_data()
@@ -223,3 +246,48 @@ void TestOrvDlg::dragging()
 
 QTEST_MAIN(TestOrvDlg)
 #include "tst_orvdlg.moc"
+
+void TestOrvDlg::returnNeverReachesTheDialogsDefaultButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        const QByteArray k = key == Qt::Key_Return ? "Return" : "Enter";
+        QTest::newRow(k + ", line edit") << "edit" << key;
+        QTest::newRow(k + ", page's own button") << "own" << key;
+        QTest::newRow(k + ", Refresh") << "refresh" << key;
+    }
+}
+
+// Any page gets the rule from the base: Return and Enter click the focused button only,
+// never the default button of the dialog the page sits in.
+void TestOrvDlg::returnNeverReachesTheDialogsDefaultButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    DialogStub dialog;
+    auto* page = new Page(&dialog, OrvDlg::RefreshButton, false);
+    // Widgets a later page adds, with Qt's own defaults (the button is auto-default).
+    auto* edit = new QLineEdit(page);
+    auto* own = new QPushButton(QStringLiteral("Settings"), page);
+    int ownClicks = 0;
+    connect(own, &QPushButton::clicked, [&ownClicks] { ++ownClicks; });
+    auto* layout = new QHBoxLayout(&dialog);
+    layout->addWidget(page);
+    page->findChild<QVBoxLayout*>()->addWidget(edit);
+    page->findChild<QVBoxLayout*>()->addWidget(own);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* target = focus == "edit" ? static_cast<QWidget*>(edit)
+                      : focus == "own" ? static_cast<QWidget*>(own) : page->refreshButton();
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(dialog.exits, 0);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(page->isVisible());
+    QCOMPARE(ownClicks, focus == "own" ? 1 : 0);
+    QCOMPARE(dialog.gets, focus == "refresh" ? 1 : 0);
+}

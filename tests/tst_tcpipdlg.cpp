@@ -141,6 +141,10 @@ private slots:
     void cardSwitchShowsAddressSets();
     void lookingAtAnEmptyCardChangesNothing();
     void editsSurviveARoundTripWithAddressSets();
+    void dnsEditReachesTheRecordFromAnyCard_data();
+    void dnsEditReachesTheRecordFromAnyCard();
+    void lookingAtOtherCardsChangesNothing_data();
+    void lookingAtOtherCardsChangesNothing();
     void setConfigReturnsToFirstCard();
 };
 
@@ -291,7 +295,7 @@ void TestTcpIpDlg::getConfigFlagByte_data()
     QTest::addColumn<unsigned char>("flagsIn");
     QTest::addColumn<int>("userDhcp"); // -1 leave the box as shown, else 0/1
     QTest::addColumn<unsigned char>("flagsOut");
-    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("stored"); // the card's addresses; the device-wide DNS edits always are
 
     QTest::newRow("on + keep, other bits") << uchar(0xfe) << -1 << uchar(0x06) << false;
     QTest::newRow("checked by user + keep") << uchar(0x04) << 1 << uchar(0x06) << false;
@@ -322,11 +326,9 @@ void TestTcpIpDlg::getConfigFlagByte()
 
     QByteArray expected = r.bytes;
     expected[TR::cardFlags(0)] = char(flagsOut);
-    if (stored) {
-        const int at[] = {TR::cardIp(0), TR::cardMask(0), TR::cardGateway(0), TR::dnsFirst(), TR::dnsAlternate()};
-        for (int i = 0; i < 5; ++i)
-            expected.replace(at[i], TR::AddressSize, padded(edited.at(i).toLatin1().constData()));
-    }
+    const int at[] = {TR::cardIp(0), TR::cardMask(0), TR::cardGateway(0), TR::dnsFirst(), TR::dnsAlternate()};
+    for (int i = stored ? 0 : 3; i < 5; ++i)
+        expected.replace(at[i], TR::AddressSize, padded(edited.at(i).toLatin1().constData()));
     // Card count, MAC, unused bytes, the second card and the address sets are never written.
     QCOMPARE(out, expected);
 }
@@ -459,6 +461,80 @@ void TestTcpIpDlg::editsSurviveARoundTripWithAddressSets()
     p.cardBox()->setCurrentIndex(0);
     QCOMPARE(p.addresses().first(), QStringLiteral("192.168.1.99"));
     QCOMPARE(field(p.get(), TR::cardIp(0)), padded("192.168.1.99"));
+}
+
+void TestTcpIpDlg::dnsEditReachesTheRecordFromAnyCard_data()
+{
+    QTest::addColumn<unsigned char>("secondCardFlags");
+    QTest::newRow("second card DHCP") << uchar(0x02);
+    QTest::newRow("second card DHCP, device keeps its addresses") << uchar(0x06);
+    QTest::newRow("second card manual") << uchar(0x00);
+}
+
+// The DNS servers belong to the device, not to the card that happens to be shown at Save.
+void TestTcpIpDlg::dnsEditReachesTheRecordFromAnyCard()
+{
+    QFETCH(unsigned char, secondCardFlags);
+    Page p;
+    Record r = standard(0x00);
+    r.flags(1, secondCardFlags);
+    p.set(r);
+    p.edit("firstDnsEdit")->setAddress("9.9.9.9");
+    p.cardBox()->setCurrentIndex(1);
+    QCOMPARE(p.addresses().at(3), QStringLiteral("9.9.9.9"));
+
+    QByteArray out = p.get();
+    QCOMPARE(field(out, TR::dnsFirst()), padded("9.9.9.9"));
+    QCOMPARE(field(out, TR::dnsAlternate()), padded("1.1.1.1"));
+    // Neither card was changed: both entries go back as read, apart from card 0's flag rule.
+    QCOMPARE(out.mid(TR::card(1), TR::CardSize), r.bytes.mid(TR::card(1), TR::CardSize));
+    QCOMPARE(field(out, TR::cardIp(0)), padded("192.168.1.10"));
+
+    // And back on the first card the edit is still shown and still saved.
+    p.cardBox()->setCurrentIndex(0);
+    QCOMPARE(p.addresses().at(3), QStringLiteral("9.9.9.9"));
+    out = p.get();
+    QCOMPARE(field(out, TR::dnsFirst()), padded("9.9.9.9"));
+}
+
+void TestTcpIpDlg::lookingAtOtherCardsChangesNothing_data()
+{
+    QTest::addColumn<unsigned char>("flags0");
+    QTest::addColumn<bool>("twice"); // a second record with the same DHCP state
+    QTest::addColumn<QString>("shownIp");
+    QTest::newRow("manual card with address sets") << uchar(0x00) << false << "192.168.1.10";
+    QTest::newRow("DHCP card, second record of the same state") << uchar(0x02) << true << "192.168.1.10";
+    QTest::newRow("DHCP card with address sets") << uchar(0x02) << false << "172.16.0.9";
+}
+
+// Port 1 -> Port 2 -> Port 1 with no typing shows and saves what staying on Port 1 would.
+void TestTcpIpDlg::lookingAtOtherCardsChangesNothing()
+{
+    QFETCH(unsigned char, flags0);
+    QFETCH(bool, twice);
+    QFETCH(QString, shownIp);
+    Record r = standard(flags0);
+    r.sets(0, "192.168.5.5", "255.255.255.128", "192.168.5.1", "172.16.0.9", "255.255.0.0", "172.16.0.1");
+    r.sets(1, "10.5.5.5", "255.255.255.0", "10.5.5.1", "10.6.6.6", "255.255.0.0", "10.6.6.1");
+
+    Page stayed;
+    stayed.set(r);
+    if (twice)
+        stayed.set(r);
+    Page looked;
+    looked.set(r);
+    if (twice)
+        looked.set(r);
+    const QStringList before = looked.addresses();
+    const bool dhcpBefore = looked.dhcp()->isChecked();
+    QCOMPARE(before.first(), shownIp);
+
+    looked.cardBox()->setCurrentIndex(1);
+    looked.cardBox()->setCurrentIndex(0);
+    QCOMPARE(looked.addresses(), before);
+    QCOMPARE(looked.dhcp()->isChecked(), dhcpBefore);
+    QCOMPARE(looked.enabled(), stayed.enabled());
+    QCOMPARE(looked.get(), stayed.get());
 }
 
 void TestTcpIpDlg::cardSwitchShowsAddressSets()

@@ -12,10 +12,19 @@ DropShadowWidget::DropShadowWidget(QWidget* parent, bool movable)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+bool DropShadowWidget::isFreeArea(const QPoint& pos) const
+{
+    // A disabled child hands its presses to us; they are still presses on that child.
+    for (QWidget* w = childAt(pos); w && w != this; w = w->parentWidget())
+        if (!w->isEnabled())
+            return false;
+    return true;
+}
+
 void DropShadowWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+        m_pressed = isFreeArea(event->pos());
     m_dragOffset = event->globalPos() - pos();
 }
 

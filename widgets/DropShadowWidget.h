@@ -19,6 +19,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // True when a press at pos lands on this widget itself or on a child that passed the
+    // press on while enabled (a label), not on a disabled child.
+    bool isFreeArea(const QPoint& pos) const;
+
     QPoint m_dragOffset;     // global press position minus window position
     bool m_pressed = false;  // left button held since the last press
     bool m_movable = true;   // dragging allowed at all
