@@ -9,6 +9,7 @@
 #include "recorder-sim/ProfileReader.h"
 #include "recorder-sim/SimLayout.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace sim {
 
@@ -39,13 +41,26 @@ int answer(const QByteArray& block, QByteArray* reply)
     return KV_ERR_NONE;
 }
 
-QByteArray diskListBlock(const QVector<SimDisk>& disks)
+// A disk being formatted: what it showed before, until the format ends.
+struct Formatting {
+    int list = 0;
+    int index = 0;
+    uint32_t freeMb = 0;
+    QDeadlineTimer end;
+};
+
+QByteArray diskListBlock(QVector<SimDisk> disks, int list, const QVector<Formatting>& formats)
 {
     namespace L = B::DiskList;
     QByteArray block(B::DiskListSize, '\0');
     char* b = block.data();
     const int n = block.size();
     const int count = qMin(disks.size(), L::MaxEntries);
+    for (const Formatting& f : formats)
+        if (f.list == list && f.index < count) {
+            disks[f.index].freeMb = f.freeMb;
+            disks[f.index].status = 0; // not recording while it is being formatted
+        }
     setU32(b, n, L::Count, uint32_t(count));
     for (int i = 0; i < count; ++i) {
         const int off = L::EntriesOffset + i * L::EntrySize;
@@ -95,6 +110,23 @@ struct DeviceModel::Impl {
     QVector<SimAccount> added;  // accounts the host added; they outlive a reload
     QString statePath;
     int busyLeft = 0;
+    int formatMs = DefaultFormatMs;
+    QVector<Formatting> formats; // formats under way; their result is already in d and saved
+
+    // Drops the formats that have ended.
+    void settleFormats()
+    {
+        formats.erase(std::remove_if(formats.begin(), formats.end(),
+                                     [](const Formatting& f) { return f.end.hasExpired(); }),
+                      formats.end());
+    }
+    bool formatting(int list, int index) const
+    {
+        for (const Formatting& f : formats)
+            if (f.list == list && f.index == index && !f.end.hasExpired())
+                return true;
+        return false;
+    }
 
     SimAccount* find(const QString& user)
     {
@@ -305,6 +337,7 @@ bool DeviceModel::loadProfileData(const QByteArray& json, QString* error)
     }
     d->profile = reference;
     d->d = next;
+    d->formats.clear();
     d->loaded = true;
     d->busyLeft = d->d.busyLogins;
     return true;
@@ -496,7 +529,8 @@ int DeviceModel::queryState(int32_t query, QByteArray* reply)
     case B::QueryDisks:
     case B::QueryNetDisks: {
         const int l = query == B::QueryDisks ? 0 : 1;
-        return answer(d->d.diskListSupported[l] ? diskListBlock(d->d.disks[l]) : QByteArray(), reply);
+        d->settleFormats();
+        return answer(d->d.diskListSupported[l] ? diskListBlock(d->d.disks[l], l, d->formats) : QByteArray(), reply);
     }
     case B::QueryDeviceInfo: return answer(d->d.deviceInfo, reply);
     case B::QueryEncodeAbility: return answer(d->d.encodeAbility, reply);
@@ -505,9 +539,11 @@ int DeviceModel::queryState(int32_t query, QByteArray* reply)
     }
 }
 
-int DeviceModel::control(int32_t command, const QByteArray& param)
+int DeviceModel::control(int32_t command, const QByteArray& param, int* answerAfterMs)
 {
     namespace C = B::DiskCommand;
+    if (answerAfterMs)
+        *answerAfterMs = 0;
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
@@ -522,21 +558,49 @@ int DeviceModel::control(int32_t command, const QByteArray& param)
     const int32_t op = i32(param.constData(), param.size(), C::Operation);
     if (index < 0 || index >= d->d.disks[l].size() || op < C::OpFormat || op > C::OpRedundant)
         return KV_ERR_REFUSED;
+    d->settleFormats();
+    if (d->formatting(l, index))
+        return KV_ERR_REFUSED; // a disk being formatted takes no other command
 
     const QVector<SimDisk> old = d->d.disks[l];
     SimDisk& disk = d->d.disks[l][index];
+    Formatting format;
     if (op == C::OpFormat) {
+        format.list = l;
+        format.index = index;
+        format.freeMb = disk.freeMb;
         disk.freeMb = disk.totalMb;
         disk.status = 1;
     } else {
         disk.mode = uint8_t(op);
     }
+    // The state file gets the outcome at once: a format the recorder took on is finished
+    // after a restart too.
     if (!d->persist()) {
         d->d.disks[l] = old;
         return KV_ERR_REFUSED;
     }
-    // A format of the second list runs on after the answer.
-    return (l == 1 && op == C::OpFormat) ? KV_ERR_IN_PROGRESS : KV_ERR_NONE;
+    if (op != C::OpFormat)
+        return KV_ERR_NONE;
+    format.end = QDeadlineTimer(d->formatMs);
+    d->formats << format;
+    if (l == 1)
+        return KV_ERR_IN_PROGRESS; // the second list's format runs on after the answer
+    if (answerAfterMs)
+        *answerAfterMs = d->formatMs;
+    return KV_ERR_NONE;
+}
+
+void DeviceModel::setFormatTime(int ms)
+{
+    QMutexLocker lock(&d->mutex);
+    d->formatMs = qBound(0, ms, MaxFormatMs);
+}
+
+int DeviceModel::formatTime() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->formatMs;
 }
 
 int DeviceModel::queryChannelCounts(QByteArray* reply)

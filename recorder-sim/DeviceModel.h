@@ -51,7 +51,15 @@ public:
     int getConfig(int32_t command, int32_t channel, QByteArray* reply);
     int setConfig(int32_t command, int32_t channel, const QByteArray& block);
     int queryState(int32_t query, QByteArray* reply);
-    int control(int32_t command, const QByteArray& param);
+    // Disk commands. A format runs for formatTime(): on the first list the answer comes when
+    // it is done (answerAfterMs says how much later to send it), on the second list at once
+    // with KV_ERR_IN_PROGRESS. Meanwhile the disk shows its old space and status 0.
+    int control(int32_t command, const QByteArray& param, int* answerAfterMs = nullptr);
+    // How long a format takes, 0 to MaxFormatMs milliseconds (DefaultFormatMs at first).
+    void setFormatTime(int ms);
+    int formatTime() const;
+    static constexpr int DefaultFormatMs = 3000;
+    static constexpr int MaxFormatMs = 30000; // well inside the client's 50 s disk command limit
     int queryChannelCounts(QByteArray* reply);
     int queryDeviceType(QByteArray* reply);
     int queryChannelLimits(QByteArray* reply);

@@ -183,17 +183,21 @@ void SimConnection::handleRequest(const Frame& frame, const SimFaults& faults)
         return;
     }
     QByteArray reply;
-    const int status = serve(frame.type, request.arg0, request.arg1, request.block, &reply);
-    answer(frame.reply(status, status == KV_ERR_NONE ? reply : QByteArray()), faults, true, false);
+    int workMs = 0; // a request the recorder answers only once the work is done
+    const int status = serve(frame.type, request.arg0, request.arg1, request.block, &reply, &workMs);
+    SimFaults timing = faults;
+    timing.delayMs += workMs;
+    answer(frame.reply(status, status == KV_ERR_NONE ? reply : QByteArray()), timing, true, false);
 }
 
-int SimConnection::serve(uint16_t type, int32_t arg0, int32_t arg1, const QByteArray& block, QByteArray* reply)
+int SimConnection::serve(uint16_t type, int32_t arg0, int32_t arg1, const QByteArray& block, QByteArray* reply,
+                         int* workMs)
 {
     switch (type) {
     case KvProto::MsgGetConfig: return m_model.getConfig(arg0, arg1, reply);
     case KvProto::MsgSetConfig: return m_model.setConfig(arg0, arg1, block);
     case KvProto::MsgQueryState: return m_model.queryState(arg0, reply);
-    case KvProto::MsgControl: return m_model.control(arg0, block);
+    case KvProto::MsgControl: return m_model.control(arg0, block, workMs);
     case KvProto::MsgChannelCounts: return m_model.queryChannelCounts(reply);
     case KvProto::MsgDeviceType: return m_model.queryDeviceType(reply);
     case KvProto::MsgChannelLimits: return m_model.queryChannelLimits(reply);

@@ -54,7 +54,7 @@ private:
     void handleHello(const KvProto::Frame& frame, const SimFaults& faults);
     void handleAuth(const KvProto::Frame& frame, const SimFaults& faults);
     void handleRequest(const KvProto::Frame& frame, const SimFaults& faults);
-    int serve(uint16_t type, int32_t arg0, int32_t arg1, const QByteArray& block, QByteArray* reply);
+    int serve(uint16_t type, int32_t arg0, int32_t arg1, const QByteArray& block, QByteArray* reply, int* workMs);
     // Sends now or after the configured delay; closeAfter ends the connection once sent.
     void answer(const KvProto::Frame& reply, const SimFaults& faults, bool countsAsRequest, bool closeAfter);
     void write(const KvProto::Frame& reply, bool countsAsRequest, bool closeAfter);

@@ -201,6 +201,7 @@ private slots:
     void unknownRequests();
     void diskCommand_data();
     void diskCommand();
+    void formattingDiskTakesNoOtherCommand();
     void stateSurvivesRestart();
     void refusedWriteLeavesStateFile();
     void unwritableStateRefusesWrite();
@@ -832,11 +833,17 @@ void TestDeviceModel::diskCommand()
     QFETCH(int, code);
     QFETCH(int, disk);
     QFETCH(bool, changed);
+    constexpr int FormatMs = 300;
     auto m = loadedModel(profile);
+    m->setFormatTime(FormatMs);
     const int list = command == 2 ? Disks : NetDisks;
     const QByteArray before = fetch(*m, list).data;
-    QCOMPARE(m->control(command, param), code);
+    int answerAfter = -1;
+    QCOMPARE(m->control(command, param, &answerAfter), code);
     const QByteArray after = fetch(*m, list).data;
+    const int op = i32(param.constData(), param.size(), 8);
+    // Only a format of the first list is answered when the work is done.
+    QCOMPARE(answerAfter, changed && op == 0 && command == 2 ? FormatMs : 0);
     if (!changed) {
         QCOMPARE(after, before);
         return;
@@ -845,16 +852,49 @@ void TestDeviceModel::diskCommand()
     const char* b = before.constData();
     const char* a = after.constData();
     const int n = after.size();
-    const int op = i32(param.constData(), param.size(), 8);
     QCOMPARE(u32(a, n, entry), u32(b, n, entry));   // total never changes
     if (op == 0) {
-        QCOMPARE(u32(a, n, entry + 4), u32(b, n, entry));   // free = total
-        QCOMPARE(int(u8(a, n, entry + 8)), 1);              // running
+        // Under way: the old space, not running.
+        QCOMPARE(u32(a, n, entry + 4), u32(b, n, entry + 4));
+        QCOMPARE(int(u8(a, n, entry + 8)), 0);
+        QTRY_COMPARE(int(u8(fetch(*m, list).data.constData(), n, entry + 8)), 1); // running when done
+        const QByteArray done = fetch(*m, list).data;
+        QCOMPARE(u32(done.constData(), n, entry + 4), u32(b, n, entry));           // free = total
+        QCOMPARE(u32(done.constData(), n, entry), u32(b, n, entry));
+        QCOMPARE(u8(done.constData(), n, entry + 10), u8(b, n, entry + 10));      // mode kept
     } else {
         QCOMPARE(u32(a, n, entry + 4), u32(b, n, entry + 4));
         QCOMPARE(int(u8(a, n, entry + 10)), op);             // the disk's mode
+        QCOMPARE(u8(a, n, entry + 8), u8(b, n, entry + 8));
     }
     QCOMPARE(u8(a, n, entry + 9), u8(b, n, entry + 9));
+}
+
+void TestDeviceModel::formattingDiskTakesNoOtherCommand()
+{
+    auto m = loadedModel(QStringLiteral("hybrid"));
+    m->setFormatTime(400);
+    QCOMPARE(m->formatTime(), 400);
+    QCOMPARE(m->control(103, diskParam(0, 0)), int(KV_ERR_IN_PROGRESS));
+    QCOMPARE(m->control(103, diskParam(0, 2)), int(KV_ERR_REFUSED));
+    QCOMPARE(m->control(103, diskParam(0, 0)), int(KV_ERR_REFUSED));
+    QCOMPARE(m->control(103, diskParam(1, 2)), 0);   // the other disk is free
+    QCOMPARE(m->control(2, diskParam(0, 2)), 0);     // the same index in the other list too
+    QTRY_COMPARE(m->control(103, diskParam(0, 2)), 0);
+    QCOMPARE(int(u8(fetch(*m, NetDisks).data.constData(), 3076, 4 + 10)), 2);
+
+    // A reload ends every format; the time is kept within its bounds.
+    m->setFormatTime(60000);
+    QCOMPARE(m->formatTime(), int(DeviceModel::MaxFormatMs));
+    m->setFormatTime(-5);
+    QCOMPARE(m->formatTime(), 0);
+    m->setFormatTime(DeviceModel::MaxFormatMs);
+    QCOMPARE(m->control(2, diskParam(0, 0)), 0);
+    QCOMPARE(int(u8(fetch(*m, Disks).data.constData(), 3076, 4 + 8)), 0);
+    QCOMPARE(m->control(2, diskParam(0, 1)), int(KV_ERR_REFUSED));
+    QString error;
+    QVERIFY2(m->loadProfileData(profileBytes(QStringLiteral("hybrid")), &error), qPrintable(error));
+    QCOMPARE(m->control(2, diskParam(0, 1)), 0);
 }
 
 void TestDeviceModel::stateSurvivesRestart()
@@ -868,6 +908,8 @@ void TestDeviceModel::stateSurvivesRestart()
         auto m = loadedModel(QStringLiteral("hybrid"));
         QVERIFY2(m->setStateFile(path, &error), qPrintable(error));
         QVERIFY(!QFile::exists(path));
+        // The file holds a format's outcome as soon as the recorder takes it on.
+        m->setFormatTime(DeviceModel::MaxFormatMs);
         network = mutate(fetch(*m, Network).data, QStringLiteral("ip"));
         dns = mutate(fetch(*m, Dns).data, QStringLiteral("dns"));
         plan = mutate(fetch(*m, RecordPlan).data, QStringLiteral("plan"));
@@ -881,9 +923,12 @@ void TestDeviceModel::stateSurvivesRestart()
         QCOMPARE(m->setConfig(3, -1, local), 0);
         QCOMPARE(m->setNetEncodeConfig(0, netMain), 0);
         QCOMPARE(m->setNetEncodeConfig(1, netSub), 0);
+        disks = fetch(*m, Disks).data;
         QCOMPARE(m->control(2, diskParam(0, 0)), 0);
         QCOMPARE(m->control(103, diskParam(1, 2)), 0);
-        disks = fetch(*m, Disks).data;
+        QCOMPARE(int(u8(fetch(*m, Disks).data.constData(), 3076, 4 + 8)), 0); // still formatting
+        setU32(disks.data(), disks.size(), 4 + 4, u32(disks.constData(), disks.size(), 4)); // free = total
+        setU8(disks.data(), disks.size(), 4 + 8, 1);
         netDisks = fetch(*m, NetDisks).data;
     }
     // Both orders: state file before and after the profile.

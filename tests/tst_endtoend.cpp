@@ -311,11 +311,16 @@ private Q_SLOTS:
         RB::setI32(r.data(), r.size(), S::CommandOperation, DeviceBlocks::DiskCommand::OpFormat);
         QVERIFY(c->RunDiskCommand(r.constData()));
         QCOMPARE(c->GetError(1), 0);
-        QByteArray after(S::Size, '\0');
-        QVERIFY(c->ReadStorage(after.data(), true));
+        // The recorder goes on formatting after the answer; the disk is freed when it is done.
         const int entry = S::SecondList + S::ListEntries;
-        QCOMPARE(RB::u32(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Free),
-                 RB::u32(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Total));
+        QByteArray after(S::Size, '\0');
+        auto freed = [&] {
+            return c->ReadStorage(after.data(), true)
+                && RB::u32(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Free)
+                       == RB::u32(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Total)
+                && RB::u8(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Status) == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(freed(), 10000);
     }
 
     void droppedConnectionReportsDisconnect()
