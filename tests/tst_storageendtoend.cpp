@@ -1,0 +1,327 @@
+// The storage page through the console against the recorder simulator: a disk chosen and
+// formatted, a question answered No, no operation chosen, a command the recorder refuses,
+// and a format of the second list that the recorder finishes after its answer.
+#include "client/DeviceClient.h"
+#include "client/RecordBytes.h"
+#include "console/OrvConsole.h"
+#include "pages/OrvDlg.h"
+#include "pages/storage/StorageRecord.h"
+#include "recorder-sim/RecorderSim.h"
+#include "support/ConsoleDriver.h"
+#include "support/ModalAnswer.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+namespace RB = RecordBytes;
+
+constexpr int LoadTimeoutMs = 15000;
+constexpr int FormatMs = 1500;
+const char* const User = "disk-tester";
+const char* const Warning = "System needs to restart to activate new disk status. Would you like to restart now?";
+
+bool loaded(OrvConsole* console)
+{
+    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
+}
+
+struct SimDisk {
+    uint32_t total = 0;
+    uint32_t free = 0;
+    int status = -1;
+    int mode = -1;
+};
+
+} // namespace
+
+class StorageEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<sim::RecorderSim> m_sim;
+    std::unique_ptr<OrvConsole> m_console;
+    QByteArray m_password;
+
+    void startSim(const QString& profile)
+    {
+        m_sim = std::make_unique<sim::RecorderSim>();
+        QString error;
+        QVERIFY2(m_sim->model().loadProfile(profile, &error), qPrintable(error));
+        m_sim->model().setFormatTime(FormatMs);
+        m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-disk";
+        m_sim->model().addAccount(User, m_password, true);
+        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    }
+
+    // The console, logged in and showing the loaded storage page.
+    OrvConsole* openStoragePage()
+    {
+        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), m_sim->port(),
+                                                 const_cast<char*>(User), m_password.data(), nullptr);
+        OrvConsole* console = m_console.get();
+        console->show();
+        if (!QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs)
+            || !ConsoleDriver::click(console, "Storage Management")
+            || !QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs))
+            return nullptr;
+        return console;
+    }
+
+    QTableWidget* table() const { return m_console->currentPage()->findChild<QTableWidget*>("diskTable"); }
+    QCheckBox* box(const char* name) const { return m_console->currentPage()->findChild<QCheckBox*>(name); }
+    OrvDlg* page() const { return m_console->currentPage(); }
+
+    QStringList row(int r) const
+    {
+        QStringList out;
+        for (int c = 0; c < 3; ++c)
+            out << (table()->item(r, c) ? table()->item(r, c)->text() : QString());
+        return out;
+    }
+
+    void clickRow(int r)
+    {
+        const QRect cell = table()->visualRect(table()->model()->index(r, 0));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    bool anyTicked() const
+    {
+        for (const char* name : {"formatBox", "readWriteBox", "readOnlyBox", "redundantBox"})
+            if (box(name)->isChecked())
+                return true;
+        return false;
+    }
+
+    // The recorder's own view of a disk, asked directly.
+    SimDisk simDisk(int list, int index)
+    {
+        QByteArray block;
+        SimDisk d;
+        if (m_sim->model().queryState(list == 0 ? 4 : 10, &block) != 0)
+            return d;
+        const int at = DeviceBlocks::DiskList::EntriesOffset + index * DeviceBlocks::DiskList::EntrySize;
+        d.total = RB::u32(block.constData(), block.size(), at + DeviceBlocks::DiskList::Total);
+        d.free = RB::u32(block.constData(), block.size(), at + DeviceBlocks::DiskList::Free);
+        d.status = RB::u8(block.constData(), block.size(), at + DeviceBlocks::DiskList::Status);
+        d.mode = RB::u8(block.constData(), block.size(), at + 10);
+        return d;
+    }
+
+    QByteArray simList(int list)
+    {
+        QByteArray block;
+        m_sim->model().queryState(list == 0 ? 4 : 10, &block);
+        return block;
+    }
+
+    void refresh()
+    {
+        QTest::mouseClick(page()->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_console->operationRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+    }
+
+    void checkWarning(const ModalAnswer::Shown& shown)
+    {
+        QCOMPARE(shown.className, QString("KvMessageBox"));
+        QCOMPARE(shown.title, QString("Warning"));
+        QCOMPARE(shown.text, QString(Warning));
+        QCOMPARE(shown.buttonTexts(), QStringList({"Yes", "No"}));
+    }
+
+private Q_SLOTS:
+    void init() { ModalAnswer::reset(); }
+
+    void cleanup()
+    {
+        m_console.reset();
+        DeviceClient::Release();
+        m_sim.reset();
+    }
+
+    void formatFreesTheChosenDisk()
+    {
+        startSim("local8");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(row(0), QStringList({"Disk-1", "Run", "523114/1907729MB"}));
+        QCOMPARE(row(1), QStringList({"Disk-2", "Sleep", "3815458/3815458MB"}));
+        const QByteArray otherBefore = simList(0).mid(4 + 12, 12);
+
+        clickRow(0);
+        QTest::mouseClick(box("formatBox"), Qt::LeftButton);
+        QVERIFY(box("formatBox")->isChecked());
+        ModalAnswer::clickButtonLater("Yes");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone());
+        checkWarning(ModalAnswer::lastShown());
+        // The first list's format is answered when it is done; the console waits for it.
+        QVERIFY(console->operationRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+
+        const SimDisk formatted = simDisk(0, 0);
+        QCOMPARE(formatted.free, 1907729u);
+        QCOMPARE(formatted.status, 1);
+        QCOMPARE(simList(0).mid(4 + 12, 12), otherBefore); // the other disk is untouched
+
+        refresh();
+        QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1907729/1907729MB"}));
+        QCOMPARE(row(1), QStringList({"Disk-2", "Sleep", "3815458/3815458MB"}));
+        QVERIFY(table()->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(!anyTicked());
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+    }
+
+    void declinedQuestionSendsNothing()
+    {
+        startSim("local8");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        const QByteArray before = simList(0);
+        clickRow(1);
+        QTest::mouseClick(box("readOnlyBox"), Qt::LeftButton);
+
+        ModalAnswer::clickButtonLater("No");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone());
+        checkWarning(ModalAnswer::lastShown());
+        QVERIFY(!console->operationRunning());
+        QCOMPARE(console->operationState(), int(ConsoleRules::StateIdle));
+
+        // Escape is no Yes either.
+        ModalAnswer::pressEscapeLater(0, "KvMessageBox");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(!console->operationRunning());
+
+        // Give a request that should not exist the worker's tick to show up.
+        QTest::qWait(1500);
+        QCOMPARE(simList(0), before);
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QVERIFY(box("readOnlyBox")->isChecked()); // the choice stays for another try
+        QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 1);
+    }
+
+    void noOperationChosenIsReported()
+    {
+        startSim("local8");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        const QByteArray before = simList(0);
+        clickRow(0);
+        ModalAnswer::clickButtonLater("Yes");
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        checkWarning(ModalAnswer::shown().at(0));
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Please select operate param!"));
+        QTRY_VERIFY(ConsoleDriver::idle(console));
+        QCOMPARE(simList(0), before);
+    }
+
+    void refusedCommandReportsFailure()
+    {
+        startSim("local8");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        // The second disk leaves the recorder after the page was read.
+        QFile f(QStringLiteral(":/profiles/local8.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject profile = QJsonDocument::fromJson(f.readAll()).object();
+        QJsonObject disks = profile.value("disks").toObject();
+        QJsonArray first = disks.value("first").toArray();
+        first.removeLast();
+        disks.insert("first", first);
+        profile.insert("disks", disks);
+        QString error;
+        QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
+        const QByteArray before = simList(0);
+
+        clickRow(1);
+        QTest::mouseClick(box("redundantBox"), Qt::LeftButton);
+        ModalAnswer::clickButtonLater("Yes");
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QTRY_VERIFY(ConsoleDriver::idle(console));
+        QCOMPARE(simList(0), before);
+
+        refresh();
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(row(0), QStringList({"Disk-1", "Run", "523114/1907729MB"}));
+    }
+
+    void secondListFormatFinishesAfterTheAnswer()
+    {
+        startSim("hybrid");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1204331/3815458MB"}));
+        QCOMPARE(row(1), QStringList({"Disk-1", "Run", "6102880/7630916MB"}));
+        QCOMPARE(row(2), QStringList({"Disk-2", "Sleep", "7630916/7630916MB"}));
+        const QByteArray firstBefore = simList(0);
+
+        // Chosen with the mouse, the rest by keyboard.
+        clickRow(1);
+        box("formatBox")->setFocus();
+        QTest::keyClick(box("formatBox"), Qt::Key_Space);
+        QVERIFY(box("formatBox")->isChecked());
+        page()->controlButton()->setFocus();
+        ModalAnswer::clickButtonLater("Yes");
+        QTest::keyClick(page()->controlButton(), Qt::Key_Space);
+        QVERIFY(ModalAnswer::waitDone());
+        checkWarning(ModalAnswer::lastShown());
+        // "In progress" from the recorder is the format under way: no failure shown.
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(simList(0), firstBefore); // same index, other list: untouched
+
+        QTRY_COMPARE_WITH_TIMEOUT(simDisk(1, 0).status, 1, LoadTimeoutMs);
+        QCOMPARE(simDisk(1, 0).free, 7630916u);
+        QCOMPARE(simDisk(1, 1).mode, 3);
+        refresh();
+        QCOMPARE(row(1), QStringList({"Disk-1", "Run", "7630916/7630916MB"}));
+        QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1204331/3815458MB"}));
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+    }
+
+    void modeChangeReachesTheRecorder()
+    {
+        startSim("hybrid");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        QCOMPARE(simDisk(1, 1).mode, 3);
+        clickRow(2);
+        QTest::mouseClick(box("readWriteBox"), Qt::LeftButton);
+        ModalAnswer::clickButtonLater("Yes");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(simDisk(1, 1).mode, 1);
+        QCOMPARE(simDisk(1, 0).mode, 1);
+        QCOMPARE(simDisk(0, 0).mode, 1);
+    }
+};
+
+QTEST_MAIN(StorageEndToEndTest)
+#include "tst_storageendtoend.moc"
