@@ -1,6 +1,7 @@
 // The device library against the simulated recorder on loopback: login outcomes, reads,
 // timeouts, lost connections and the disconnect callback, hostile peers.
 #include "client/DeviceBlocks.h"
+#include "client/RecordBytes.h"
 #include "client/kvnetsdk.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/FrameDecoder.h"
@@ -488,8 +489,29 @@ void TestKvNetSdk::formatInProgress()
     command[DB::DiskCommand::Operation] = char(DB::DiskCommand::OpFormat);
     QVERIFY(!ControlDevice(h, DB::CtrlNetDisk, command, DB::TimeoutControl));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_IN_PROGRESS));
+    // The disk being formatted takes nothing else until it is done; the other disk does.
     command[DB::DiskCommand::Operation] = char(DB::DiskCommand::OpReadOnly);
+    QVERIFY(!ControlDevice(h, DB::CtrlNetDisk, command, DB::TimeoutControl));
+    QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_REFUSED));
+    command[DB::DiskCommand::DiskIndex] = 1;
     QVERIFY(ControlDevice(h, DB::CtrlNetDisk, command, DB::TimeoutControl));
+
+    // The first list's format is answered when the disk is done, and answered as success.
+    constexpr int FormatMs = 700;
+    hybrid.model().setFormatTime(FormatMs);
+    command[DB::DiskCommand::DiskIndex] = 0;
+    command[DB::DiskCommand::Operation] = char(DB::DiskCommand::OpFormat);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(ControlDevice(h, DB::CtrlDisk, command, DB::TimeoutControl));
+    QVERIFY(clock.elapsed() >= FormatMs);
+    QByteArray disks(DB::DiskListSize, '\0');
+    int32_t returned = 0;
+    QVERIFY(QueryDeviceState(h, DB::QueryDisks, disks.data(), disks.size(), &returned, DB::TimeoutDisks));
+    const int entry = DB::DiskList::EntriesOffset;
+    QCOMPARE(RecordBytes::u8(disks.constData(), disks.size(), entry + DB::DiskList::Status), uint8_t(1));
+    QCOMPARE(RecordBytes::u32(disks.constData(), disks.size(), entry + DB::DiskList::Free),
+             RecordBytes::u32(disks.constData(), disks.size(), entry + DB::DiskList::Total));
     QVERIFY(LogoutDevice(h));
 }
 
