@@ -304,6 +304,34 @@ private Q_SLOTS:
         QCOMPARE(ModalAnswer::shownCount(), 1);
     }
 
+    void returnInTheBoxesSendsNothingAndOnControlAsks()
+    {
+        startSim("local8");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        const QByteArray before = simList(0);
+        clickRow(0);
+        box("readOnlyBox")->setFocus();
+        QTest::keyClick(box("readOnlyBox"), Qt::Key_Space);
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
+            QTest::keyClick(box("readOnlyBox"), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(console->isVisible());
+        QVERIFY(!console->sessionEnded());
+        QVERIFY(!console->operationRunning());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+
+        // Return on "Control" is the same as clicking it: the question first.
+        page()->controlButton()->setFocus();
+        ModalAnswer::clickButtonLater("No");
+        QTest::keyClick(page()->controlButton(), Qt::Key_Return);
+        QVERIFY(ModalAnswer::waitDone());
+        checkWarning(ModalAnswer::lastShown());
+        QVERIFY(console->isVisible());
+        QVERIFY(!console->operationRunning());
+        QTest::qWait(1500);
+        QCOMPARE(simList(0), before);
+    }
+
     void modeChangeReachesTheRecorder()
     {
         startSim("hybrid");
