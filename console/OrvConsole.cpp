@@ -4,6 +4,7 @@
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
+#include "pages/encode/EncodeDlg.h"
 #include "pages/storage/HddManageDlg.h"
 #include "tree/ItemDelegate.h"
 #include "tree/TreeModel.h"
@@ -127,6 +128,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_versionPage->hide();
     m_tcpIpPage = new TcpIpDlg(this, 3, false);
     m_tcpIpPage->hide();
+    m_encodePage = new EncodeDlg(this, 3, false);
+    m_encodePage->hide();
     m_storagePage = new HddManageDlg(this, 5, false);
     m_storagePage->hide();
     m_current = m_versionPage;

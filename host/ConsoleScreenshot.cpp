@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMetaObject>
 #include <QTimer>
@@ -57,6 +58,19 @@ bool ConsoleScreenshot::selectItem(QWidget* console)
     return QMetaObject::invokeMethod(console, "tree_view_click", Q_ARG(QModelIndex, index));
 }
 
+bool ConsoleScreenshot::selectChannel(QWidget* console)
+{
+    for (auto* box : console->findChildren<QComboBox*>(QStringLiteral("channelBox"))) {
+        if (!box->isVisibleTo(console))
+            continue;
+        if (m_channel > box->count())
+            return false;
+        box->setCurrentIndex(m_channel - 1);
+        return true;
+    }
+    return false;
+}
+
 void ConsoleScreenshot::poll()
 {
     if (m_done)
@@ -76,6 +90,15 @@ void ConsoleScreenshot::poll()
         m_stableTicks = 0;
         if (!selectItem(console))
             std::fprintf(stderr, "orvconfig-host: no tree item \"%s\"\n", qPrintable(m_select));
+        return;
+    }
+    if (m_channel > 0 && !m_channelSelected && !late) {
+        if (++m_stableTicks < SettleTicks)
+            return;
+        m_channelSelected = true;
+        m_stableTicks = 0;
+        if (!selectChannel(console))
+            std::fprintf(stderr, "orvconfig-host: the page has no channel %d\n", m_channel);
         return;
     }
     if (++m_stableTicks < SettleTicks && !late)

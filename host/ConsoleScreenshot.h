@@ -16,6 +16,8 @@ class ConsoleScreenshot : public QObject
 public:
     ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, QObject* parent = nullptr);
     bool succeeded() const { return m_ok; }
+    // After the selected page has loaded, shows this channel (1 = the first) in its channel box.
+    void setChannel(int channel) { m_channel = channel; }
 
 private Q_SLOTS:
     void poll();
@@ -23,12 +25,15 @@ private Q_SLOTS:
 private:
     QWidget* findConsole() const;
     bool selectItem(QWidget* console);
+    bool selectChannel(QWidget* console);
     void finish(QWidget* console);
 
     QString m_file;
     QString m_select;
     bool m_waitForLoad;
     bool m_selected = false;
+    int m_channel = 0;
+    bool m_channelSelected = false;
     bool m_done = false;
     bool m_ok = false;
     int m_stableTicks = 0;

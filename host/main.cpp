@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     QCommandLineOption profileOpt("profile", "Device profile of the embedded recorder (with --demo).", "FILE", DefaultProfile);
     QCommandLineOption shotOpt("screenshot", "Grab the console to a PNG once its page has loaded, then close it.", "FILE");
     QCommandLineOption selectOpt("select", "Before the screenshot, choose the tree item with this text.", "TEXT");
-    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, shotOpt, selectOpt});
+    QCommandLineOption channelOpt("channel", "Before the screenshot, show this channel (1 = the first) of the page.", "N");
+    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, shotOpt, selectOpt, channelOpt});
     parser.process(app);
 
     QByteArray address = parser.value(addressOpt).toLocal8Bit();
@@ -76,10 +77,22 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    int channel = 0;
+    if (parser.isSet(channelOpt)) {
+        bool okChannel = false;
+        channel = parser.value(channelOpt).toInt(&okChannel);
+        if (!okChannel || channel < 1) {
+            std::fprintf(stderr, "orvconfig-host: bad channel %s\n", qPrintable(parser.value(channelOpt)));
+            return 2;
+        }
+    }
+
     std::unique_ptr<ConsoleScreenshot> shot;
-    if (parser.isSet(shotOpt))
+    if (parser.isSet(shotOpt)) {
         shot = std::make_unique<ConsoleScreenshot>(parser.value(shotOpt), parser.value(selectOpt),
                                                    recorder != nullptr);
+        shot->setChannel(channel);
+    }
 
     bool result = false;
     {

@@ -91,18 +91,25 @@ BitRate::Range BitRate::CalcBitRateRange(const EncodeRecord& rec, int res, int f
     return CalcBitRateRange(res, fps, q, rec.videoStandard(), EncodeCapability::IsChannelMode(rec));
 }
 
-ChoiceList BitRate::ShowBitRate(const EncodeRecord& rec, int ch, bool main)
+BitRate::Range BitRate::LocalRange(const EncodeRecord& rec, int ch, bool main)
 {
-    if (ch < 0 || ch >= EncodeLayout::MaxLocalChannels || rec.isNetworkChannel(ch)) return ChoiceList();
+    if (ch < 0 || ch >= EncodeLayout::MaxLocalChannels || rec.isNetworkChannel(ch)) return Range();
     const int stream = EncodeRecord::streamOf(main);
     const int f = rec.frameRate(ch, stream);
     const int r = rec.resolution(ch, stream);
-    uint16_t v = rec.bitRate(ch, stream);
     Range range = CalcBitRateRange(rec, r, f, 2 * f);
     if (main) {
         const int32_t cap = r == 18 ? 12288 : 8192;
         if (range.high > cap) range.high = cap;
     }
+    return range;
+}
+
+ChoiceList BitRate::ShowBitRate(const EncodeRecord& rec, int ch, bool main)
+{
+    if (ch < 0 || ch >= EncodeLayout::MaxLocalChannels || rec.isNetworkChannel(ch)) return ChoiceList();
+    const Range range = LocalRange(rec, ch, main);
+    uint16_t v = rec.bitRate(ch, EncodeRecord::streamOf(main));
     if (v < range.low) v = uint16_t(range.low);
     if (v > range.high) v = uint16_t(range.high);
     return cutLadder(range.low, range.high, v);

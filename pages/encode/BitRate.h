@@ -34,6 +34,10 @@ public:
     static Range CalcBitRateRange(int res, int fps, int q, int32_t videoStandard, bool channelMode);
     static Range CalcBitRateRange(const EncodeRecord& rec, int res, int fps, int q);
 
+    // Range a local channel's bit-rate box is cut to: the stream's resolution and frame rate with
+    // q = 2 x fps, the main stream's high end capped (12288 at 1080p, else 8192). (0, 0) when ch
+    // is not a local channel 0..31.
+    static Range LocalRange(const EncodeRecord& rec, int ch, bool main);
     // Bit-rate box of local channel ch (0..31): the ladder cut to the stream's range, "Custom"
     // last, and the stored rate selected (clamped into the range for the selection only; the
     // record is not changed). Empty when ch is not a local channel 0..31: the box is left alone.

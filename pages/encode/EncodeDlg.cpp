@@ -1,0 +1,784 @@
+#include "pages/encode/EncodeDlg.h"
+
+#include "pages/PageStyles.h"
+#include "pages/encode/BitRate.h"
+#include "pages/encode/ChoiceList.h"
+#include "pages/encode/EncodeCapability.h"
+#include "pages/encode/EncodeTables.h"
+#include "pages/encode/NetSizes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace L = EncodeLayout;
+
+namespace {
+
+// The encode page's own variant of the combo box sheet: no tabs, no doubled ';'.
+const char* const ComboStyle =
+    "QComboBox{border-style:solid;border-width:1px;border-color:#dce4eb;border-radius:1px;}"
+    "QComboBox::down-arrow{background:transparent;border:none;margin-right:5px;image:url(:/OrvConfig/combox_down);}"
+    "QComboBox::down-arrow:hover,pressed{background:transparent;border:none;margin-right:5px;image:url(:/OrvConfig/combox_hover);}"
+    "QComboBox::drop-down{background:transparent;border:none;margin-right:5px;border:0px;}";
+const char* const EditStyle = "QLineEdit{border:1px solid rgb(180, 180, 180);}";
+
+constexpr int Main = EncodeRecord::MainStream;
+constexpr int Sub = 0;   // the page shows and saves sub-stream entry 0 only
+// Every channel that can have a settings block: 32 local ones and 32 network cameras. A larger
+// count from the recorder would only add entries with nothing behind them.
+constexpr int MaxChannels = L::MaxLocalChannels + L::MaxNetChannels;
+// Network frame-rate boxes list 1..maximum; the maximum comes from the camera and is bounded
+// so that a wild value cannot build a box of millions of items.
+constexpr int MaxNetFrameRate = 255;
+constexpr int NetDefaultFrameRate = 30;
+constexpr int NetDefaultBitRate = 16384;
+
+void fill(QComboBox* box, const ChoiceList& list)
+{
+    box->clear();
+    for (const ChoiceList::Item& item : list.items)
+        box->addItem(item.text, item.data);
+}
+
+int currentData(const QComboBox* box)
+{
+    return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
+}
+
+} // namespace
+
+EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
+    : OrvDlg(parent, buttons, movable)
+{
+    auto combo = [this](const char* name) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setStyleSheet(QString::fromLatin1(ComboStyle));
+        return box;
+    };
+    auto check = [this](const char* name) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setStyleSheet(QString::fromLatin1(PageStyles::CheckBox));
+        return box;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setStyleSheet(QString::fromLatin1(EditStyle));
+        return e;
+    };
+
+    // Creation order is the keyboard focus order. Labels start without a parent; the grid
+    // reparents them.
+    m_channelLabel = new QLabel(tr("Channel"));
+    m_channelBox = combo("channelBox");
+    m_compressionLabel = new QLabel(tr("Compression"));
+    m_compressionBox = combo("compressionBox");
+    m_streamBox = combo("streamBox");
+    m_resolutionLabel = new QLabel(tr("Resolution"));
+    m_resolutionBox = combo("resolutionBox");
+    m_subResolutionBox = combo("subResolutionBox");
+    m_fpsLabel = new QLabel(tr("Frame Rate(FPS)"));
+    m_fpsBox = combo("fpsBox");
+    m_subFpsBox = combo("subFpsBox");
+    m_rateControlLabel = new QLabel(tr("Bit Rate Control"));
+    m_rateControlBox = combo("rateControlBox");
+    m_subRateControlBox = combo("subRateControlBox");
+    m_qualityLabel = new QLabel(tr("Quality"));
+    m_qualityBox = combo("qualityBox");
+    m_subQualityBox = combo("subQualityBox");
+    m_audioLabel = new QLabel(tr("Audio"));
+    m_audioBox = check("audioBox");
+    m_subAudioBox = check("subAudioBox");
+    m_bitRateLabel = new QLabel(tr("Bit Rate(Kb/S)"));
+    m_bitRateBox = combo("bitRateBox");
+    m_subBitRateBox = combo("subBitRateBox");
+    m_customEdit = edit("customEdit");
+    m_subCustomEdit = edit("subCustomEdit");
+
+    // The resolution lists change with every channel, and the boxes are empty when first shown:
+    // wide enough for the longest name any list can hold, no name is cut and the columns stay put.
+    for (QComboBox* box : {m_resolutionBox, m_subResolutionBox}) {
+        const QFontMetrics metrics = box->fontMetrics();
+        int longest = 0;
+        for (int code = 0; code < EncodeTables::ResolutionCodes; ++code)
+            for (int standard : {0, 1})
+                longest = std::max(longest, metrics.horizontalAdvance(
+                                                EncodeTables::ResolutionText(code, standard, box == m_subResolutionBox)));
+        box->ensurePolished();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        constexpr int Probe = 200;
+        option.rect = QRect(0, 0, Probe, box->sizeHint().height());
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        box->setMinimumWidth(longest + (Probe - field.width()) + metrics.horizontalAdvance(QLatin1Char(' ')));
+    }
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_channelLabel, 0, 0);
+    grid->addWidget(m_channelBox, 0, 1);
+    grid->addWidget(m_compressionLabel, 1, 0);
+    grid->addWidget(m_compressionBox, 1, 1);
+    grid->addWidget(m_streamBox, 1, 2);
+    grid->addWidget(m_resolutionLabel, 2, 0);
+    grid->addWidget(m_resolutionBox, 2, 1);
+    grid->addWidget(m_subResolutionBox, 2, 2);
+    grid->addWidget(m_fpsLabel, 3, 0);
+    grid->addWidget(m_fpsBox, 3, 1);
+    grid->addWidget(m_subFpsBox, 3, 2);
+    grid->addWidget(m_rateControlLabel, 4, 0);
+    grid->addWidget(m_rateControlBox, 4, 1);
+    grid->addWidget(m_subRateControlBox, 4, 2);
+    grid->addWidget(m_qualityLabel, 5, 0);
+    grid->addWidget(m_qualityBox, 5, 1);
+    grid->addWidget(m_subQualityBox, 5, 2);
+    grid->addWidget(m_audioLabel, 6, 0);
+    grid->addWidget(m_audioBox, 6, 1);
+    grid->addWidget(m_subAudioBox, 6, 2);
+    grid->addWidget(m_bitRateLabel, 7, 0);
+    auto* mainRate = new QHBoxLayout;
+    mainRate->addWidget(m_bitRateBox);
+    mainRate->addWidget(m_customEdit);
+    grid->addLayout(mainRate, 7, 1);
+    auto* subRate = new QHBoxLayout;
+    subRate->addWidget(m_subBitRateBox);
+    subRate->addWidget(m_subCustomEdit);
+    grid->addLayout(subRate, 7, 2);
+    // The console is 775 pixels wide: with 100 on the right the longer resolution names would
+    // not fit their boxes at common font sizes.
+    grid->setContentsMargins(80, 40, 20, 0);
+    grid->setSpacing(20);
+    contentLayout()->addLayout(grid);
+
+    for (QComboBox* box : {m_rateControlBox, m_subRateControlBox}) {
+        box->clear();
+        box->insertItem(0, tr("CBR"), 0);
+        box->insertItem(1, tr("VBR"), 1);
+    }
+    for (QComboBox* box : {m_qualityBox, m_subQualityBox}) {
+        box->clear();
+        for (int i = 0; i < EncodeTables::QualityItems; ++i)
+            box->insertItem(i, EncodeTables::QualityText(i), EncodeTables::QualityData(i));
+    }
+
+    // Queued: a slot never runs inside the operation that changed its box.
+    const struct {
+        QComboBox* box;
+        const char* slot;
+    } queued[] = {
+        {m_channelBox, SLOT(comboxChannelChanged(int))},
+        {m_resolutionBox, SLOT(comboxResolutionChanged(int))},
+        {m_subResolutionBox, SLOT(comboxSubResolutionChanged(int))},
+        {m_rateControlBox, SLOT(comboxBitRateControlChanged(int))},
+        {m_subRateControlBox, SLOT(comboxSubBitRateControlChanged(int))},
+        {m_fpsBox, SLOT(comboxFpsChanged(int))},
+        {m_subFpsBox, SLOT(comboxSubFpsChanged(int))},
+        {m_bitRateBox, SLOT(comboxBitRateChanged(int))},
+        {m_subBitRateBox, SLOT(comboxSubBitRateChanged(int))},
+    };
+    for (const auto& c : queued)
+        connect(c.box, SIGNAL(currentIndexChanged(int)), this, c.slot, Qt::QueuedConnection);
+    connect(this, SIGNAL(showInfo(int)), this, SLOT(ShowEncode(int)));
+}
+
+void EncodeDlg::SetConfig(void* data, int size)
+{
+    if (!m_record.assign(data, size))
+        return;
+    emit showInfo(0);
+}
+
+int EncodeDlg::GetConfig(void* out, int size)
+{
+    if (!out || size != EncodeRecord::Size)
+        return 0;
+    const int ch = m_currentChannel;
+    if (ch >= 0 && m_record.isNetworkChannel(ch)) {
+        SaveNetData(ch);
+    } else if (ch >= 0 && ch < L::MaxLocalChannels) {
+        SaveLocalStream(ch, 1);
+        SaveLocalStream(ch, 0);
+    }
+    m_record.copyTo(out, size);
+    return 1;
+}
+
+void EncodeDlg::ShowEncode(int nIndex)
+{
+    Q_UNUSED(nIndex)
+    // The queued channel-box call shows channel 0 later; with no channel current it saves
+    // nothing from the widgets into the record just copied in.
+    m_currentChannel = -1;
+    FillStaticLists();
+    m_channelBox->setCurrentIndex(0);
+}
+
+void EncodeDlg::FillStaticLists()
+{
+    m_channelBox->clear();
+    const int count = std::clamp(m_record.channelCount(), 0, MaxChannels);
+    for (int i = 0; i < count; ++i)
+        m_channelBox->insertItem(i, QString::number(i + 1));
+    FillLocalLists();
+}
+
+void EncodeDlg::FillLocalLists()
+{
+    fill(m_compressionBox, EncodeCapability::CompressionChoices(m_record));
+    m_streamBox->clear();
+    const uint32_t flags = m_record.streamFlags();
+    if (flags & 2u)
+        m_streamBox->insertItem(0, tr("Minor Stream1"), 0);
+    if (flags & 4u)
+        m_streamBox->insertItem(1, tr("Minor Stream2"), 1);
+}
+
+void EncodeDlg::comboxChannelChanged(int nSel)
+{
+    if (nSel == m_currentChannel || nSel < 0)
+        return;
+    const int ch = m_currentChannel;
+    if (ch != -1) {
+        if (m_record.isNetworkChannel(ch)) {
+            SaveNetData(ch);
+        } else if (ch >= 0 && ch < L::MaxLocalChannels) {
+            SaveLocalStream(ch, 1);
+            SaveLocalStream(ch, 0);
+        }
+    }
+    m_currentChannel = nSel;
+    ShowChannel(nSel);
+}
+
+void EncodeDlg::ShowChannel(int ch)
+{
+    if (ch < 0 || ch >= m_record.channelCount())
+        return;
+    if (m_record.isNetworkChannel(ch)) {
+        ShowNetData(ch);
+        return;
+    }
+    if (ch >= L::MaxLocalChannels) {
+        ShowNoSettings();
+        return;
+    }
+    // A network camera shown before leaves its own compressions in the box.
+    FillLocalLists();
+    m_subStreamFlag = EnableSubStream();
+    ShowMainStream(ch);
+    ShowBitRate(ch, 1);
+    if (m_subStreamFlag == 1) {
+        ShowSubStream(ch, 0);
+        ShowBitRate(ch, 0);
+    }
+}
+
+int EncodeDlg::EnableSubStream()
+{
+    const int on = EncodeCapability::SubStreamFlag(m_record);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_streamBox, m_subResolutionBox, m_subFpsBox, m_subRateControlBox,
+                                                      m_subQualityBox, m_subAudioBox, m_subBitRateBox})
+        w->setEnabled(on == 1);
+    return on;
+}
+
+void EncodeDlg::SetMainColumnEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_resolutionBox, m_compressionBox, m_fpsBox, m_rateControlBox,
+                                                      m_qualityBox, m_bitRateBox, m_customEdit})
+        w->setEnabled(on);
+}
+
+void EncodeDlg::SetSubColumnEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_streamBox, m_subResolutionBox, m_subFpsBox, m_subRateControlBox,
+                                                      m_subQualityBox, m_subBitRateBox, m_subCustomEdit})
+        w->setEnabled(on);
+}
+
+void EncodeDlg::ShowNoSettings()
+{
+    SetMainColumnEnabled(false);
+    SetSubColumnEnabled(false);
+    const QSignalBlocker resolution(m_resolutionBox);
+    const QSignalBlocker fps(m_fpsBox);
+    m_resolutionBox->clear();
+    m_fpsBox->clear();
+}
+
+void EncodeDlg::ShowMainStream(int ch)
+{
+    if (ch < 0 || ch >= m_record.channelCount() || ch >= L::MaxLocalChannels)
+        return;
+    const EncodeCapability::StreamLists lists = EncodeCapability::FillMainLists(m_record, ch, m_subStreamFlag);
+    {
+        const QSignalBlocker resolution(m_resolutionBox);
+        const QSignalBlocker fps(m_fpsBox);
+        fill(m_resolutionBox, lists.resolutions);
+        fill(m_fpsBox, lists.frameRates);
+    }
+
+    if (ch < m_record.audioCount()) {
+        m_audioBox->show();
+        m_audioBox->setChecked(m_record.audio(ch, Main) != 0);
+    } else {
+        m_audioBox->hide();
+    }
+
+    // A network camera may have left the main column disabled.
+    m_rateControlBox->setEnabled(true);
+    m_bitRateBox->setEnabled(true);
+    const uint8_t rateControl = m_record.rateControl(ch, Main);
+    // A code other than CBR/VBR leaves the box without a current item, and the byte as it is.
+    m_rateControlBox->setCurrentIndex(rateControl);
+    m_qualityBox->setEnabled(rateControl != 0);
+
+    {
+        const QSignalBlocker blocker(m_fpsBox);
+        const int index = EncodeCapability::SelectFrameRate(m_record, ch, true, lists.frameRates);
+        if (index >= 0)
+            m_fpsBox->setCurrentIndex(index);
+        m_fpsBox->setEnabled(m_fpsBox->count() > 0);
+    }
+
+    if (m_compressionBox->count() > 0) {
+        m_compressionBox->setEnabled(true);
+        // A code the recorder does not offer shows no item and is kept.
+        m_compressionBox->setCurrentIndex(m_compressionBox->findData(int(m_record.compression(ch, Main))));
+    } else {
+        m_compressionBox->setEnabled(false);
+    }
+
+    if (m_resolutionBox->count() > 0) {
+        m_resolutionBox->setEnabled(true);
+        const QSignalBlocker blocker(m_resolutionBox);
+        m_resolutionBox->setCurrentIndex(lists.resolutions.indexOfData(m_record.resolution(ch, Main)));
+    } else {
+        m_resolutionBox->setEnabled(false);
+    }
+
+    m_qualityBox->setCurrentIndex(EncodeCapability::SelectQuality(m_record, ch, true));
+}
+
+void EncodeDlg::ShowSubStream(int ch, int stream)
+{
+    if (ch < 0 || ch >= m_record.channelCount() || ch >= L::MaxLocalChannels || stream < 0 || stream > 2)
+        return;
+    const EncodeCapability::StreamLists lists = EncodeCapability::FillSubLists(m_record, ch, stream, m_subStreamFlag);
+    {
+        const QSignalBlocker resolution(m_subResolutionBox);
+        const QSignalBlocker fps(m_subFpsBox);
+        fill(m_subResolutionBox, lists.resolutions);
+        m_subResolutionBox->setCurrentIndex(lists.resolutions.selected);
+        fill(m_subFpsBox, lists.frameRates);
+    }
+
+    if (ch < m_record.audioCount()) {
+        m_subAudioBox->show();
+        m_subAudioBox->setChecked(m_record.audio(ch, Sub) != 0);
+    } else {
+        m_subAudioBox->hide();
+    }
+
+    const uint8_t rateControl = m_record.rateControl(ch, Sub);
+    m_subRateControlBox->setCurrentIndex(rateControl);
+    m_subQualityBox->setEnabled(rateControl != 0);
+
+    {
+        const QSignalBlocker blocker(m_subFpsBox);
+        const int index = EncodeCapability::SelectFrameRate(m_record, ch, false, lists.frameRates);
+        if (index >= 0)
+            m_subFpsBox->setCurrentIndex(index);
+    }
+
+    if (m_subResolutionBox->count() > 0) {
+        m_subResolutionBox->setEnabled(true);
+        const QSignalBlocker blocker(m_subResolutionBox);
+        m_subResolutionBox->setCurrentIndex(lists.resolutions.indexOfData(m_record.resolution(ch, Sub)));
+    } else {
+        m_subResolutionBox->setEnabled(false);
+    }
+
+    m_subQualityBox->setCurrentIndex(EncodeCapability::SelectQuality(m_record, ch, false));
+}
+
+void EncodeDlg::SaveLocalStream(int ch, int main)
+{
+    if (ch < 0 || ch >= L::MaxLocalChannels || m_record.isNetworkChannel(ch))
+        return;
+    // Without a sub stream the sub column shows another channel's values, or none at all.
+    if (!main && m_subStreamFlag != 1)
+        return;
+    const int stream = main ? Main : Sub;
+    QComboBox* rateControl = main ? m_rateControlBox : m_subRateControlBox;
+    QComboBox* quality = main ? m_qualityBox : m_subQualityBox;
+    QComboBox* bitRate = main ? m_bitRateBox : m_subBitRateBox;
+    QLineEdit* custom = main ? m_customEdit : m_subCustomEdit;
+
+    // A box without a current item keeps the stored field: the user chose nothing there.
+    if (rateControl->currentIndex() >= 0)
+        m_record.setRateControl(ch, stream, uint8_t(rateControl->currentIndex()));
+    if (main && m_compressionBox->currentIndex() >= 0)
+        m_record.setCompression(ch, Main, uint8_t(currentData(m_compressionBox)));
+    if (quality->currentIndex() >= 0)
+        m_record.setQuality(ch, stream, uint8_t(currentData(quality)));
+
+    const int index = bitRate->currentIndex();
+    if (index < 0)
+        return;
+    const int data = currentData(bitRate);
+    if (data & 0xFFFF) {
+        m_record.setBitRate(ch, stream, uint16_t(data));
+    } else if (index == bitRate->count() - 1) {
+        bool ok = false;
+        const long long typed = custom->text().trimmed().toLongLong(&ok);
+        if (!ok || typed == m_record.bitRate(ch, stream))
+            return;
+        const BitRate::Range range = BitRate::LocalRange(m_record, ch, main != 0);
+        long long v = std::min<long long>(std::max<long long>(typed, range.low), range.high);
+        v = std::clamp<long long>(v, 0, 0xFFFF);
+        m_record.setBitRate(ch, stream, uint16_t(v));
+    }
+}
+
+void EncodeDlg::ShowBitRate(int ch, int main)
+{
+    if (ch < 0 || ch >= L::MaxLocalChannels || m_record.isNetworkChannel(ch))
+        return;
+    qDebug() << "----EncodeDlg::ShowBitRate----" << ch;
+    QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
+    const ChoiceList list = BitRate::ShowBitRate(m_record, ch, main != 0);
+    // Not blocked: the queued slot calls leave the custom edit matching the final selection.
+    fill(box, list);
+    box->setCurrentIndex(list.selected);
+}
+
+void EncodeDlg::ShowNetData(int ch)
+{
+    qDebug() << "EncodeDlg::ShowNetData----" << ch;
+    const int i = m_record.networkIndex(ch);
+    if (i < 0)
+        return;
+    if (i >= L::MaxNetChannels) {
+        ShowNoSettings();
+        return;
+    }
+    const bool usable = m_record.isNetChannelUsable(i);
+    SetMainColumnEnabled(usable);
+    SetSubColumnEnabled(usable);
+    {
+        const QSignalBlocker resolution(m_resolutionBox);
+        const QSignalBlocker fps(m_fpsBox);
+        m_resolutionBox->clear();
+        m_fpsBox->clear();
+    }
+    if (!usable)
+        return;
+    m_audioBox->hide();
+    m_subAudioBox->hide();
+    ShowNetStream(i, true);
+    ShowNetStream(i, false);
+}
+
+void EncodeDlg::ShowNetStream(int i, bool main)
+{
+    const int choices = std::clamp(m_record.netChoiceCount(main, i), 0, int(L::NaMaxChoices));
+    const bool noChoices = m_record.netNoChoices(main, i);
+    const bool locked = m_record.netLocked(main, i);
+    const int compression = m_record.netCompression(main, i);
+    QComboBox* resolution = main ? m_resolutionBox : m_subResolutionBox;
+    QComboBox* fps = main ? m_fpsBox : m_subFpsBox;
+    QComboBox* rateControl = main ? m_rateControlBox : m_subRateControlBox;
+    QComboBox* quality = main ? m_qualityBox : m_subQualityBox;
+
+    if (main) {
+        m_compressionBox->clear();
+        for (int k = 0; !noChoices && k < choices; ++k) {
+            const int code = m_record.netChoice(true, i, k).compression;
+            if (m_compressionBox->findData(code) < 0)
+                m_compressionBox->addItem(EncodeTables::NetCompressionName(code), code);
+        }
+    } else {
+        m_streamBox->clear();
+        m_streamBox->insertItem(0, tr("Minor Stream1"), 0);
+    }
+    // A locked stream is shown as the camera has it, with its column disabled.
+    if (main)
+        SetMainColumnEnabled(!locked);
+    else
+        SetSubColumnEnabled(!locked);
+    {
+        const QSignalBlocker blocker(resolution);
+        if (!main)
+            resolution->clear();
+        for (int k = 0; !noChoices && k < choices; ++k) {
+            const EncodeRecord::NetChoice c = m_record.netChoice(main, i, k);
+            if (c.compression == compression)
+                resolution->addItem(NetSizes::SizeToText(c.width, c.height));
+        }
+    }
+
+    const QString sizeText = NetSizes::SizeToText(m_record.netWidth(main, i), m_record.netHeight(main, i));
+    if (choices == 0 || noChoices) {
+        if (main)
+            m_compressionBox->addItem(EncodeTables::NetCompressionName(compression), compression);
+        const QSignalBlocker blocker(resolution);
+        resolution->addItem(sizeText);
+    }
+    if (main) {
+        m_netCompressionName = EncodeTables::NetCompressionName(compression);
+        // By code, not by name: every unknown code is called "UnKnown Type". A code the camera
+        // does not offer shows no item and is kept.
+        m_compressionBox->setCurrentIndex(m_compressionBox->findData(compression));
+        m_netSizeText = sizeText;
+    } else {
+        m_netSubSizeText = sizeText;
+    }
+
+    int rc = m_record.netRateControl(main, i);
+    if (rc != 0 && rc != 1)
+        rc = 0;
+    rateControl->setCurrentIndex(rc);
+    quality->setEnabled(!locked && rc != 0);
+    const int q = m_record.netQuality(main, i);
+    quality->setCurrentIndex(q >= 0 && q < EncodeTables::QualityItems ? EncodeTables::NetQualityIndex(q) : -1);
+
+    int maxFps = 0, maxBitRate = 0;
+    NetLimits(i, main, sizeText, maxFps, maxBitRate);
+    (main ? m_netMaxFps : m_netSubMaxFps) = maxFps;
+    (main ? m_netMaxBitRate : m_netSubMaxBitRate) = maxBitRate;
+
+    {
+        // A stored size the camera does not list shows no item; the size text keeps it.
+        const QSignalBlocker blocker(resolution);
+        resolution->setCurrentIndex(resolution->findText(sizeText));
+    }
+    {
+        const QSignalBlocker blocker(fps);
+        fps->clear();
+        for (int v = 1; v <= maxFps; ++v)
+            fps->addItem(QString::number(v));
+        const int stored = m_record.netFrameRate(main, i);
+        fps->setCurrentIndex(stored < 1 ? -1 : (stored < maxFps ? stored - 1 : maxFps - 1));
+    }
+    ShowNetBitRate(main, maxBitRate, m_record.netBitRate(main, i));
+}
+
+void EncodeDlg::NetLimits(int i, bool main, const QString& sizeText, int& maxFps, int& maxBitRate) const
+{
+    maxFps = NetDefaultFrameRate;
+    maxBitRate = NetDefaultBitRate;
+    const int choices = std::clamp(m_record.netChoiceCount(main, i), 0, int(L::NaMaxChoices));
+    for (int k = 0; k < choices; ++k) {
+        const EncodeRecord::NetChoice c = m_record.netChoice(main, i, k);
+        if (NetSizes::SizeToText(c.width, c.height) == sizeText) {
+            maxFps = c.maxFps;
+            maxBitRate = c.maxBitRate;
+            break;
+        }
+    }
+    maxFps = std::clamp(maxFps, 0, MaxNetFrameRate);
+}
+
+void EncodeDlg::ShowNetBitRate(bool main, int maxBitRate, int storedBitRate)
+{
+    QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
+    const ChoiceList list = BitRate::ShowNetBitRate(maxBitRate, storedBitRate);
+    fill(box, list);
+    box->setCurrentIndex(list.selected);
+}
+
+void EncodeDlg::SaveNetData(int ch)
+{
+    const int i = m_record.networkIndex(ch);
+    if (i < 0 || i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
+        return;
+    // A locked main stream does not lock the sub stream: its edits are saved too.
+    if (!m_record.netLocked(true, i))
+        SaveNetStream(i, true);
+    if (!m_record.netLocked(false, i))
+        SaveNetStream(i, false);
+}
+
+void EncodeDlg::SaveNetStream(int i, bool main)
+{
+    QComboBox* fps = main ? m_fpsBox : m_subFpsBox;
+    QComboBox* rateControl = main ? m_rateControlBox : m_subRateControlBox;
+    QComboBox* quality = main ? m_qualityBox : m_subQualityBox;
+    QComboBox* bitRate = main ? m_bitRateBox : m_subBitRateBox;
+    QLineEdit* custom = main ? m_customEdit : m_subCustomEdit;
+
+    // One compression box serves both streams; it shows nothing chosen while the main stream
+    // is locked, and then the sub stream keeps its own.
+    if ((main || !m_record.netLocked(true, i)) && m_compressionBox->currentIndex() >= 0)
+        m_record.setNetCompression(main, i, currentData(m_compressionBox));
+    NetSizes::TextToSize(main ? m_netSizeText : m_netSubSizeText, m_record, main, i);
+    if (fps->currentIndex() >= 0)
+        m_record.setNetFrameRate(main, i, fps->currentIndex() + 1);
+    if (quality->currentIndex() >= 0)
+        m_record.setNetQuality(main, i, EncodeTables::NetQualityFromIndex(quality->currentIndex()));
+    if (rateControl->currentIndex() >= 0)
+        m_record.setNetRateControl(main, i, rateControl->currentIndex());
+    if (bitRate->currentIndex() < 0)
+        return;
+    int rate = currentData(bitRate);
+    if (rate == 0) {
+        bool ok = false;
+        const long long typed = custom->text().trimmed().toLongLong(&ok);
+        const int maximum = main ? m_netMaxBitRate : m_netSubMaxBitRate;
+        rate = int(std::clamp<long long>(ok ? typed : 0, 0, std::max(maximum, 0)));
+    }
+    m_record.setNetBitRate(main, i, rate);
+}
+
+void EncodeDlg::comboxBitRateControlChanged(int nSel)
+{
+    // A disabled column (a locked or unusable camera) keeps its quality box disabled.
+    m_qualityBox->setEnabled(nSel != 0 && m_rateControlBox->isEnabledTo(this));
+}
+
+void EncodeDlg::comboxSubBitRateControlChanged(int nSel)
+{
+    m_subQualityBox->setEnabled(nSel != 0 && m_subRateControlBox->isEnabledTo(this));
+}
+
+void EncodeDlg::comboxFpsChanged(int nIndex)
+{
+    const int ch = m_currentChannel;
+    if (ch < 0 || m_fpsBox->count() == 0 || m_record.isNetworkChannel(ch) || nIndex < 0)
+        return;
+    if (ch >= L::MaxLocalChannels || nIndex >= m_fpsBox->count())
+        return;
+    m_record.setFrameRate(ch, Main, uint8_t(m_fpsBox->itemData(nIndex).toInt()));
+    ShowBitRate(ch, 1);
+}
+
+void EncodeDlg::comboxSubFpsChanged(int nIndex)
+{
+    const int ch = m_currentChannel;
+    if (ch < 0 || m_subFpsBox->count() == 0 || m_record.isNetworkChannel(ch) || nIndex < 0)
+        return;
+    if (ch >= L::MaxLocalChannels || nIndex >= m_subFpsBox->count())
+        return;
+    m_record.setFrameRate(ch, Sub, uint8_t(m_subFpsBox->itemData(nIndex).toInt()));
+    if (m_subStreamFlag == 1)
+        ShowBitRate(ch, 0);
+}
+
+void EncodeDlg::comboxResolutionChanged(int nSel)
+{
+    const int ch = m_currentChannel;
+    if (ch < 0 || m_resolutionBox->count() == 0 || nSel < 0)
+        return;
+    if (m_record.isNetworkChannel(ch)) {
+        const int i = m_record.networkIndex(ch);
+        if (i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
+            return;
+        m_netSizeText = m_resolutionBox->currentText();
+        if (m_record.netLocked(true, i))
+            return;
+        NetLimits(i, true, m_netSizeText, m_netMaxFps, m_netMaxBitRate);
+        ShowNetBitRate(true, m_netMaxBitRate, m_record.netBitRate(true, i));
+        return;
+    }
+    if (ch >= L::MaxLocalChannels || nSel >= m_resolutionBox->count())
+        return;
+    m_record.setResolution(ch, Main, uint8_t(m_resolutionBox->itemData(nSel).toInt()));
+    ResolutionChangedInGroup(true);
+    ShowBitRate(ch, 1);
+}
+
+void EncodeDlg::comboxSubResolutionChanged(int nSel)
+{
+    const int ch = m_currentChannel;
+    if (ch < 0 || nSel < 0)
+        return;
+    if (m_record.isNetworkChannel(ch)) {
+        const int i = m_record.networkIndex(ch);
+        if (i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
+            return;
+        m_netSubSizeText = m_subResolutionBox->currentText();
+        if (m_record.netLocked(false, i))
+            return;
+        NetLimits(i, false, m_netSubSizeText, m_netSubMaxFps, m_netSubMaxBitRate);
+        ShowNetBitRate(false, m_netSubMaxBitRate, m_record.netBitRate(false, i));
+        return;
+    }
+    // An index beyond the box would read no item and write code 0.
+    if (ch >= L::MaxLocalChannels || nSel >= m_subResolutionBox->count())
+        return;
+    m_record.setResolution(ch, Sub, uint8_t(m_subResolutionBox->itemData(nSel).toInt()));
+    ResolutionChangedInGroup(false);
+    if (m_subStreamFlag == 1)
+        ShowBitRate(ch, 0);
+}
+
+void EncodeDlg::ResolutionChangedInGroup(bool main)
+{
+    const int ch = m_currentChannel;
+    const EncodeCapability::Group g = EncodeCapability::FindChannelGroup(m_record, ch);
+    if (g.sharing != 1)
+        return;
+    const int stream = main ? Main : Sub;
+    const uint8_t res = m_record.resolution(ch, stream);
+    const int end = int(std::min<long long>((long long)g.firstChannel + g.channels, L::MaxLocalChannels));
+    // All channels of the group take one resolution and split the capacity by frame rate.
+    const uint32_t pixels = EncodeCapability::ResolutionPixels(m_record, res);
+    const uint32_t capacity = m_record.groupCapacity(g.index);
+    for (int c = g.firstChannel; c < end; ++c) {
+        if (m_record.isNetworkChannel(c))
+            continue;
+        if (c != ch)
+            m_record.setResolution(c, stream, res);
+        if (m_subStreamFlag == 0 && g.channels > 0) {
+            const uint32_t f = (capacity / pixels) / g.channels;
+            if (m_record.frameRate(c, stream) > f)
+                m_record.setFrameRate(c, stream, uint8_t(f));
+        }
+    }
+}
+
+void EncodeDlg::comboxBitRateChanged(int nIndex)
+{
+    BitRateChanged(true, nIndex);
+}
+
+void EncodeDlg::comboxSubBitRateChanged(int nIndex)
+{
+    BitRateChanged(false, nIndex);
+}
+
+void EncodeDlg::BitRateChanged(bool main, int nIndex)
+{
+    const int ch = m_currentChannel;
+    if (nIndex < 0 || ch < 0)
+        return;
+    const bool network = m_record.isNetworkChannel(ch);
+    const int i = m_record.networkIndex(ch);
+    if (network && i >= L::MaxNetChannels)
+        return;
+    QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
+    QLineEdit* custom = main ? m_customEdit : m_subCustomEdit;
+    if (nIndex == box->count() - 1) {
+        const int stored = network ? m_record.netBitRate(main, i) : m_record.bitRate(ch, EncodeRecord::streamOf(main));
+        custom->setText(QString::number(stored));
+        // A disabled column (a locked camera) keeps its edit disabled too.
+        custom->setEnabled(box->isEnabledTo(this));
+    } else {
+        custom->clear();
+        custom->setEnabled(false);
+    }
+}
