@@ -139,6 +139,62 @@ QString BlockValidator::dns(const QByteArray& block)
     return QString();
 }
 
+// What the channel's abilities allow beyond the ranges every stream keeps: in per-channel mode
+// the large pictures need a large enough limit, and the first sub stream takes only the sizes
+// its main stream's resolution offers.
+QString checkChannelAbilities(const QByteArray& block, int ch, const DeviceImage& device)
+{
+    const char* b = block.constData();
+    const int n = block.size();
+    const int base = ch * E::LocalChannelSize;
+    const uint8_t mainRes = u8(b, n, base + E::ChMainStream + E::StResolution);
+    if (device.channelMode && !device.channelLimits.isEmpty()) {
+        constexpr int Res720p = 17, Res1080p = 18;
+        const int32_t limit = i32(device.channelLimits.constData(), device.channelLimits.size(),
+                                  E::LimitFirst + E::LimitStride * ch);
+        if ((mainRes == Res1080p && limit != Res1080p) || (mainRes == Res720p && limit != Res720p && limit != Res1080p))
+            return QStringLiteral("channel %1 main: resolution %2 above the channel's limit %3").arg(ch).arg(mainRes).arg(limit);
+    }
+    const char* a = device.encodeAbility.constData();
+    const int an = device.encodeAbility.size();
+    constexpr uint32_t FirstSubStream = 2;
+    if (an == 0 || !(u32(a, an, E::AbStreamFlags) & FirstSubStream))
+        return QString();
+    const uint8_t subRes = u8(b, n, base + E::ChSubStreams + E::StResolution);
+    const uint32_t subMask = u32(a, an, E::AbSubResMasks + 4 * mainRes);
+    if (subRes > 31 || !(subMask & (1u << subRes)))
+        return QStringLiteral("channel %1 sub 0: resolution %2 not offered with main resolution %3")
+            .arg(ch).arg(subRes).arg(mainRes);
+    return QString();
+}
+
+// A picture size the camera lists for the compression, or the size and compression it already has.
+bool offeredSize(const QByteArray& ability, int i, const QByteArray& block, const QByteArray& current, int off)
+{
+    const char* b = block.constData();
+    const char* cur = current.constData();
+    const int n = block.size();
+    const int comp = i32(b, n, off + E::NsCompression);
+    const int width = i32(b, n, off + E::NsWidth);
+    const int height = i32(b, n, off + E::NsHeight);
+    if (comp == i32(cur, n, off + E::NsCompression) && width == i32(cur, n, off + E::NsWidth) &&
+        height == i32(cur, n, off + E::NsHeight))
+        return true;
+    const char* a = ability.constData();
+    const int an = ability.size();
+    const int entry = E::NaEntries + i * E::NaEntrySize;
+    const int count = qBound(0, i32(a, an, entry), E::NaMaxChoices);
+    if (i32(a, an, E::NaNoChoices + 4 * i) != 0 || count == 0)
+        return true; // the camera lists nothing to choose from
+    for (int k = 0; k < count; ++k) {
+        const int c = entry + 4 + k * E::NaChoiceSize;
+        if (i32(a, an, c + E::NcCompression) == comp && i32(a, an, c + E::NcWidth) == width &&
+            i32(a, an, c + E::NcHeight) == height)
+            return true;
+    }
+    return false;
+}
+
 QString BlockValidator::localEncode(const QByteArray& block, const DeviceImage& device)
 {
     if (block.size() != B::LocalEncodeSize)
@@ -151,6 +207,8 @@ QString BlockValidator::localEncode(const QByteArray& block, const DeviceImage& 
             why = checkStream(
                 block, base + E::ChSubStreams + s * E::StreamSize,
                 [ch, s] { return QStringLiteral("channel %1 sub %2").arg(ch).arg(s); }, device, false);
+        if (why.isEmpty())
+            why = checkChannelAbilities(block, ch, device);
         if (!why.isEmpty())
             return why;
     }
@@ -200,6 +258,8 @@ QString BlockValidator::netEncodeConfig(const QByteArray& block, const QByteArra
             return name() + QStringLiteral(": compression %1 unknown").arg(comp);
         if (width < 1 || width > 8192 || height < 1 || height > 8192)
             return name() + QStringLiteral(": picture size %1x%2").arg(width).arg(height);
+        if (!offeredSize(ability, i, block, current, off))
+            return name() + QStringLiteral(": picture size %1x%2 not offered for compression %3").arg(width).arg(height).arg(comp);
         if (fps < 0 || fps > maxFps)
             return name() + QStringLiteral(": frame rate %1").arg(fps);
         if (quality < 0 || quality > 5)

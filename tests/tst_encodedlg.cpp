@@ -453,6 +453,25 @@ private Q_SLOTS:
         QCOMPARE(p.get().bitRate(0, M), uint16_t(512));
     }
 
+    void subSizesFollowANewMainResolution()
+    {
+        Page p;
+        EncodeRecord rec = localRecord();
+        rec.setSubResolutionMask(17, bits({0, 3, 4}));
+        p.set(rec);
+        QCOMPARE(p.items("subResolutionBox"), (QStringList{"CIF(352*288)", "QCIF(176*144)"}));
+        QVERIFY(p.choose("subQualityBox", "Better"));
+        QVERIFY(p.choose("resolutionBox", "720p(1280*720)"));
+        QCOMPARE(p.items("subResolutionBox"), (QStringList{"D1(704*576)", "CIF(352*288)", "QCIF(176*144)"}));
+        QCOMPARE(p.text("subResolutionBox"), QString("CIF(352*288)"));
+        QCOMPARE(p.text("subQualityBox"), QString("Better"));
+        QVERIFY(p.choose("subResolutionBox", "D1(704*576)"));
+        const EncodeRecord saved = p.get();
+        QCOMPARE(saved.resolution(0, M), uint8_t(17));
+        QCOMPARE(saved.resolution(0, S), uint8_t(0));
+        QCOMPARE(saved.quality(0, S), uint8_t(5));
+    }
+
     void storedRateOffTheLadderShowsCustom()
     {
         Page p;
@@ -502,7 +521,7 @@ private Q_SLOTS:
         QVERIFY(p.choose("resolutionBox", "CIF(352*288)"));
         EncodeRecord next = localRecord();
         next.setBitRate(1, M, 2048);
-        qInstallMessageHandler(collectDebug);
+        const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
         debugLines.clear();
         p.set(next, false);
         p.set(next, false);
@@ -510,7 +529,7 @@ private Q_SLOTS:
         // Saving before the queued display shows nothing writes the record as it came.
         QCOMPARE(bytes(p.get()), bytes(next));
         Page::settle();
-        qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(previous);
         QCOMPARE(p.page->currentChannel(), 0);
         QCOMPARE(debugLines, (QStringList{"----EncodeDlg::ShowBitRate---- 0", "----EncodeDlg::ShowBitRate---- 0"}));
         QCOMPARE(bytes(p.get()), bytes(next));
@@ -567,9 +586,9 @@ private Q_SLOTS:
         EncodeRecord rec = hybridRecord();
         setNetStream(rec, true, 1, 0, 1280, 720, 12, 3, 0, 2048);
         p.set(rec);
-        qInstallMessageHandler(collectDebug);
+        const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
         p.channel(5);
-        qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(previous);
         QVERIFY(debugLines.contains("EncodeDlg::ShowNetData---- 5"));
         QCOMPARE(p.items("compressionBox"), (QStringList{"H264", "H265"}));
         QCOMPARE(p.items("resolutionBox"), (QStringList{"1080p", "720p"}));

@@ -699,6 +699,13 @@ void EncodeDlg::comboxResolutionChanged(int nSel)
     m_record.setResolution(ch, Main, uint8_t(m_resolutionBox->itemData(nSel).toInt()));
     ResolutionChangedInGroup(true);
     ShowBitRate(ch, 1);
+    if (m_subStreamFlag == 1) {
+        // The sub sizes on offer depend on the main resolution: a list built for the old one
+        // would offer sizes the recorder refuses. Edits in the sub column are kept.
+        SaveLocalStream(ch, 0);
+        ShowSubStream(ch, 0);
+        ShowBitRate(ch, 0);
+    }
 }
 
 void EncodeDlg::comboxSubResolutionChanged(int nSel)

@@ -1,0 +1,343 @@
+// The encode page through the console against the recorder simulator: edits on local and
+// network channels saved and read back by a new login, the page's widest choices taken by the
+// recorder, a value the recorder refuses; and the simulator's own checks of encode writes.
+#include "client/DeviceBlocks.h"
+#include "client/DeviceClient.h"
+#include "client/RecordBytes.h"
+#include "client/kvnetsdk.h"
+#include "console/OrvConsole.h"
+#include "pages/OrvDlg.h"
+#include "pages/encode/EncodeLayout.h"
+#include "recorder-sim/RecorderSim.h"
+#include "support/ConsoleDriver.h"
+#include "support/ModalAnswer.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+namespace B = DeviceBlocks;
+namespace E = EncodeLayout;
+namespace RB = RecordBytes;
+
+constexpr int LoadTimeoutMs = 10000;
+const char* const User = "encode-tester";
+
+bool loaded(OrvConsole* console)
+{
+    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
+}
+
+int mainStream(int ch) { return ch * E::LocalChannelSize + E::ChMainStream; }
+int subStream(int ch) { return ch * E::LocalChannelSize + E::ChSubStreams; }
+int netStream(int i) { return E::NeBlocks + i * E::NetStreamSize; }
+
+QByteArray profileJson(const char* name)
+{
+    QFile f(QStringLiteral(":/profiles/%1.json").arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class EncodeEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<sim::RecorderSim> m_sim;
+    std::unique_ptr<OrvConsole> m_console;
+    QByteArray m_password;
+
+    bool startSim(const char* profile)
+    {
+        m_sim = std::make_unique<sim::RecorderSim>();
+        QString error;
+        if (!m_sim->model().loadProfile(QString::fromLatin1(profile), &error)) {
+            qWarning() << error;
+            return false;
+        }
+        m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-enc";
+        m_sim->model().addAccount(User, m_password, true);
+        return m_sim->start(QHostAddress::LocalHost, 0, &error);
+    }
+
+    OrvConsole* openEncodePage()
+    {
+        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), m_sim->port(),
+                                                 const_cast<char*>(User), m_password.data(), nullptr);
+        m_console->show();
+        OrvConsole* console = m_console.get();
+        if (!QTest::qWaitFor([console] { return loaded(console); }, LoadTimeoutMs))
+            return nullptr;
+        if (!ConsoleDriver::click(console, "Encode Config"))
+            return nullptr;
+        if (!QTest::qWaitFor([console] { return loaded(console); }, LoadTimeoutMs))
+            return nullptr;
+        QTest::qWait(0); // the queued display of channel 0
+        return console;
+    }
+
+    QComboBox* box(const char* name) const
+    {
+        return m_console->currentPage()->findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+    QLineEdit* edit(const char* name) const
+    {
+        return m_console->currentPage()->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    bool choose(const char* name, const QString& text)
+    {
+        QComboBox* b = box(name);
+        const int index = b ? b->findText(text) : -1;
+        if (index < 0)
+            return false;
+        b->setCurrentIndex(index);
+        settle();
+        return true;
+    }
+    // The last item: the largest resolution, frame rate or bit rate the page offers.
+    bool chooseLast(const char* name, int skipFromEnd = 0)
+    {
+        QComboBox* b = box(name);
+        if (!b || b->count() <= skipFromEnd)
+            return false;
+        b->setCurrentIndex(b->count() - 1 - skipFromEnd);
+        settle();
+        return true;
+    }
+    void channel(int ch)
+    {
+        // By keyboard, as a user steps through the channels.
+        QComboBox* channels = box("channelBox");
+        while (channels->currentIndex() < ch)
+            QTest::keyClick(channels, Qt::Key_Down);
+        while (channels->currentIndex() > ch)
+            QTest::keyClick(channels, Qt::Key_Up);
+        settle();
+    }
+    bool save()
+    {
+        if (!QMetaObject::invokeMethod(m_console.get(), "save_config"))
+            return false;
+        return QTest::qWaitFor([this] { return loaded(m_console.get()); }, LoadTimeoutMs);
+    }
+    QByteArray recorderLocal()
+    {
+        QByteArray block;
+        m_sim->model().getConfig(B::CmdLocalEncode, -1, &block);
+        return block;
+    }
+    QByteArray recorderNet(int stream)
+    {
+        QByteArray block;
+        m_sim->model().netEncodeConfig(stream, &block);
+        return block;
+    }
+
+private Q_SLOTS:
+    void init() { ModalAnswer::reset(); }
+
+    void cleanup()
+    {
+        m_console.reset();
+        DeviceClient::Release();
+        m_sim.reset();
+    }
+
+    void hybridEditsReachTheRecorder()
+    {
+        QVERIFY(startSim("hybrid"));
+        QVERIFY(openEncodePage());
+        QCOMPARE(box("resolutionBox")->currentText(), QString("720p(1280*720)"));
+
+        QVERIFY(choose("resolutionBox", "D1(704*576)"));
+        QVERIFY(choose("bitRateBox", "1536"));
+        channel(4);
+        QCOMPARE(box("resolutionBox")->currentText(), QString("1080p"));
+        QVERIFY(choose("fpsBox", "20"));
+        QVERIFY(choose("subBitRateBox", "Custom"));
+        edit("subCustomEdit")->clear();
+        QTest::keyClicks(edit("subCustomEdit"), "700");
+        channel(1);
+        QVERIFY(choose("qualityBox", "Best"));
+        QVERIFY(save());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+
+        const QByteArray local = recorderLocal();
+        QCOMPARE(int(RB::u8(local.constData(), local.size(), mainStream(0) + E::StResolution)), 0);
+        QCOMPARE(int(RB::u16(local.constData(), local.size(), mainStream(0) + E::StBitRate)), 1536);
+        QCOMPARE(int(RB::u8(local.constData(), local.size(), mainStream(1) + E::StQuality)), 6);
+        const QByteArray net = recorderNet(0);
+        QCOMPARE(RB::i32(net.constData(), net.size(), netStream(0) + E::NsFrameRate), 20);
+        const QByteArray sub = recorderNet(1);
+        QCOMPARE(RB::i32(sub.constData(), sub.size(), netStream(0) + E::NsBitRate), 700);
+
+        // A new login reads the saved values from the recorder.
+        m_console.reset();
+        DeviceClient::Release();
+        QVERIFY(openEncodePage());
+        QCOMPARE(box("resolutionBox")->currentText(), QString("D1(704*576)"));
+        QCOMPARE(box("bitRateBox")->currentText(), QString("1536"));
+        channel(1);
+        QCOMPARE(box("qualityBox")->currentText(), QString("Best"));
+        channel(4);
+        QCOMPARE(box("fpsBox")->currentText(), QString("20"));
+        QCOMPARE(box("subBitRateBox")->currentText(), QString("Custom"));
+        QCOMPARE(edit("subCustomEdit")->text(), QString("700"));
+    }
+
+    // Whatever the page offers, the recorder takes: the largest choice of every box of every
+    // channel, saved at once.
+    void widestChoicesAreTakenByTheRecorder_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("hybrid") << "hybrid";
+        QTest::newRow("channel-mode") << "channel-mode";
+        QTest::newRow("local8") << "local8";
+    }
+    void widestChoicesAreTakenByTheRecorder()
+    {
+        QFETCH(QString, profile);
+        QVERIFY(startSim(qPrintable(profile)));
+        QVERIFY(openEncodePage());
+        const QByteArray localBefore = recorderLocal();
+        const QByteArray netBefore = recorderNet(0);
+        QMap<int, QStringList> offered;
+        for (int ch = 0; ch < box("channelBox")->count(); ++ch) {
+            channel(ch);
+            for (int i = 0; i < box("resolutionBox")->count(); ++i)
+                offered[ch] << box("resolutionBox")->itemText(i);
+            for (const char* name : {"resolutionBox", "subResolutionBox", "fpsBox", "subFpsBox"})
+                if (box(name)->isEnabled())
+                    chooseLast(name);
+            for (const char* name : {"bitRateBox", "subBitRateBox"})
+                if (box(name)->isEnabled())
+                    chooseLast(name, 1); // the highest rate before "Custom"
+            if (box("compressionBox")->isEnabled())
+                chooseLast("compressionBox");
+        }
+        QVERIFY(save());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QVERIFY(recorderLocal() != localBefore || recorderNet(0) != netBefore);
+        if (profile == "channel-mode") {
+            // Channels 0 and 1 may use 1080p, 2 and 3 up to 720p, 4 to 7 up to WD1.
+            QVERIFY(offered[0].contains("1080p(1920*1080)"));
+            QVERIFY(offered[2].contains("720p(1280*720)"));
+            QVERIFY(!offered[2].contains("1080p(1920*1080)"));
+            QVERIFY(offered[5].contains("WD1(960*480)"));
+            QVERIFY(!offered[5].contains("720p(1280*720)"));
+        }
+    }
+
+    void refusedValueLeavesThePageAndTheCacheAsTheyWere()
+    {
+        QVERIFY(startSim("hybrid"));
+        QVERIFY(openEncodePage());
+        // The recorder stops offering CIF as a main resolution after the page has read it.
+        QJsonObject profile = QJsonDocument::fromJson(profileJson("hybrid")).object();
+        QJsonObject ability = profile.value("encodeAbility").toObject();
+        ability.insert("mainResolutions", QJsonArray{"D1", "HD1", "QCIF", "WD1", "720p", "1080p"});
+        profile.insert("encodeAbility", ability);
+        QString error;
+        QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
+        const QByteArray before = recorderLocal();
+
+        QVERIFY(choose("resolutionBox", "CIF(352*288)"));
+        ModalAnswer::clickButtonLater("Ok");
+        QVERIFY(QMetaObject::invokeMethod(m_console.get(), "save_config"));
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QCOMPARE(recorderLocal(), before);
+        QCOMPARE(box("resolutionBox")->currentText(), QString("CIF(352*288)"));
+
+        // Coming back is served from the client's cache, which still holds what was read.
+        QVERIFY(ConsoleDriver::click(m_console.get(), "Version"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(m_console.get(), "Encode Config"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QTest::qWait(0);
+        QCOMPARE(box("resolutionBox")->currentText(), QString("720p(1280*720)"));
+    }
+
+    // The simulator refuses what the recorder's own abilities do not allow.
+    void simulatorRefusesWhatTheRecorderCannotTake_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("block");   // -1 local settings, 0 / 1 network main / sub
+        QTest::addColumn<int>("offset");  // inside the block
+        QTest::addColumn<int>("size");    // 1 byte or 4 bytes
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("taken");
+        const int main0 = mainStream(0), sub0 = subStream(0);
+        QTest::newRow("main resolution in the mask") << "hybrid" << -1 << main0 + E::StResolution << 1 << 18 << true;
+        QTest::newRow("main resolution outside the mask") << "hybrid" << -1 << main0 + E::StResolution << 1 << 5 << false;
+        QTest::newRow("sub resolution of the main's mask") << "hybrid" << -1 << sub0 + E::StResolution << 1 << 0 << true;
+        QTest::newRow("sub resolution outside it") << "hybrid" << -1 << subStream(3) + E::StResolution << 1 << 0 << false;
+        QTest::newRow("25 frames") << "hybrid" << -1 << main0 + E::StFrameRate << 1 << 25 << true;
+        QTest::newRow("26 frames at the 25-frame standard") << "hybrid" << -1 << main0 + E::StFrameRate << 1 << 26 << false;
+        QTest::newRow("720p within a 720p limit") << "channel-mode" << -1 << mainStream(2) + E::StResolution << 1 << 17 << true;
+        QTest::newRow("1080p above a 720p limit") << "channel-mode" << -1 << mainStream(2) + E::StResolution << 1 << 18 << false;
+        QTest::newRow("720p above a WD1 limit") << "channel-mode" << -1 << mainStream(4) + E::StResolution << 1 << 17 << false;
+        QTest::newRow("an unlisted camera size") << "hybrid" << 0 << netStream(0) + E::NsWidth << 4 << 1280 << false;
+        QTest::newRow("camera frame rate") << "hybrid" << 0 << netStream(0) + E::NsFrameRate << 4 << 10 << true;
+        QTest::newRow("locked camera stream") << "hybrid" << 0 << netStream(1) + E::NsFrameRate << 4 << 10 << false;
+        QTest::newRow("its open sub stream") << "hybrid" << 1 << netStream(1) + E::NsFrameRate << 4 << 10 << true;
+        QTest::newRow("any size without choices") << "hybrid" << 1 << netStream(3) + E::NsWidth << 4 << 800 << true;
+        QTest::newRow("compression with its size") << "hybrid" << 0 << netStream(0) + E::NsCompression << 4 << 4 << true;
+    }
+    void simulatorRefusesWhatTheRecorderCannotTake()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, block);
+        QFETCH(int, offset);
+        QFETCH(int, size);
+        QFETCH(int, value);
+        QFETCH(bool, taken);
+        sim::DeviceModel model;
+        QString error;
+        QVERIFY2(model.loadProfile(profile, &error), qPrintable(error));
+        QByteArray data;
+        if (block < 0)
+            QCOMPARE(model.getConfig(B::CmdLocalEncode, -1, &data), int(KV_ERR_NONE));
+        else
+            QCOMPARE(model.netEncodeConfig(block, &data), int(KV_ERR_NONE));
+        if (size == 1)
+            RB::setU8(data.data(), data.size(), offset, uint8_t(value));
+        else
+            RB::setI32(data.data(), data.size(), offset, value);
+        const int rc = block < 0 ? model.setConfig(B::CmdLocalEncode, -1, data) : model.setNetEncodeConfig(block, data);
+        QCOMPARE(rc, taken ? int(KV_ERR_NONE) : int(KV_ERR_REFUSED));
+    }
+
+    void listedCameraSizeIsTaken()
+    {
+        sim::DeviceModel model;
+        QString error;
+        QVERIFY2(model.loadProfile("hybrid", &error), qPrintable(error));
+        QByteArray data;
+        QCOMPARE(model.netEncodeConfig(0, &data), int(KV_ERR_NONE));
+        RB::setI32(data.data(), data.size(), netStream(0) + E::NsWidth, 1280);
+        RB::setI32(data.data(), data.size(), netStream(0) + E::NsHeight, 720);
+        QCOMPARE(model.setNetEncodeConfig(0, data), int(KV_ERR_NONE));
+        RB::setI32(data.data(), data.size(), netStream(0) + E::NsWidth, 1024);
+        QCOMPARE(model.setNetEncodeConfig(0, data), int(KV_ERR_REFUSED));
+    }
+};
+
+QTEST_MAIN(EncodeEndToEndTest)
+#include "tst_encodeendtoend.moc"
