@@ -172,6 +172,12 @@ private Q_SLOTS:
         QVERIFY(choose("subBitRateBox", "Custom"));
         edit("subCustomEdit")->clear();
         QTest::keyClicks(edit("subCustomEdit"), "700");
+        // Return after typing a rate neither saves nor ends the session.
+        QTest::keyClick(edit("subCustomEdit"), Qt::Key_Return);
+        settle();
+        QVERIFY(m_console->isVisible());
+        QVERIFY(!m_console->sessionEnded());
+        QVERIFY(!m_console->operationRunning());
         channel(1);
         QVERIFY(choose("qualityBox", "Best"));
         QVERIFY(save());
