@@ -5,6 +5,7 @@
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
 #include "pages/encode/EncodeDlg.h"
+#include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/storage/HddManageDlg.h"
 #include "tree/ItemDelegate.h"
 #include "tree/TreeModel.h"
@@ -130,6 +131,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_tcpIpPage->hide();
     m_encodePage = new EncodeDlg(this, 3, false);
     m_encodePage->hide();
+    m_recordPlanPage = new RecordPlanDlg(this, 3, false);
+    m_recordPlanPage->hide();
     m_storagePage = new HddManageDlg(this, 5, false);
     m_storagePage->hide();
     m_current = m_versionPage;

@@ -1,5 +1,6 @@
 #include "host/ConsoleScreenshot.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -29,20 +30,44 @@ QModelIndex findItem(QAbstractItemModel* model, const QString& text, const QMode
 }
 }
 
-ConsoleScreenshot::ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, QObject* parent)
-    : QObject(parent), m_file(file), m_select(selectItem), m_waitForLoad(waitForLoad), m_timer(new QTimer(this))
+ConsoleScreenshot::ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, int editDay,
+                                     QObject* parent)
+    : QObject(parent), m_file(file), m_select(selectItem), m_waitForLoad(waitForLoad), m_editDay(editDay),
+      m_timer(new QTimer(this))
 {
     connect(m_timer, &QTimer::timeout, this, &ConsoleScreenshot::poll);
     m_timer->start(PollMs);
     m_clock.start();
 }
 
-QWidget* ConsoleScreenshot::findConsole() const
+namespace {
+QWidget* visibleTopLevel(const char* className)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qstrcmp(w->metaObject()->className(), "OrvConsole") == 0)
+        if (w->isVisible() && qstrcmp(w->metaObject()->className(), className) == 0)
             return w;
     return nullptr;
+}
+}
+
+QWidget* ConsoleScreenshot::findConsole() const
+{
+    return visibleTopLevel("OrvConsole");
+}
+
+QWidget* ConsoleScreenshot::findEditor() const
+{
+    return visibleTopLevel("TimerSetDlg");
+}
+
+// Clicks the day's settings button, as a user would, on the page now shown.
+bool ConsoleScreenshot::openEditor(QWidget* console)
+{
+    auto* button = console->findChild<QAbstractButton*>(QStringLiteral("settingsButton") + QString::number(m_editDay));
+    if (!button || !button->isVisible())
+        return false;
+    button->click();
+    return true;
 }
 
 bool ConsoleScreenshot::selectItem(QWidget* console)
@@ -103,6 +128,13 @@ void ConsoleScreenshot::poll()
     }
     if (++m_stableTicks < SettleTicks && !late)
         return;
+    if (m_editDay >= 0 && !m_editorOpened && !late) {
+        m_editorOpened = true;
+        m_stableTicks = 0;
+        if (!openEditor(console))
+            std::fprintf(stderr, "orvconfig-host: the page shown has no period editor for day %d\n", m_editDay);
+        return;
+    }
     if (late)
         std::fprintf(stderr, "orvconfig-host: the page did not load in time; taking the picture anyway\n");
     finish(console);
@@ -112,8 +144,15 @@ void ConsoleScreenshot::finish(QWidget* console)
 {
     m_done = true;
     m_timer->stop();
-    m_ok = console->grab().toImage().save(m_file, "PNG");
-    if (!m_ok)
-        std::fprintf(stderr, "orvconfig-host: cannot write %s\n", qPrintable(m_file));
+    QWidget* editor = m_editDay >= 0 ? findEditor() : nullptr;
+    if (m_editDay >= 0 && !editor) {
+        std::fprintf(stderr, "orvconfig-host: the period editor did not open\n");
+    } else {
+        m_ok = (editor ? editor : console)->grab().toImage().save(m_file, "PNG");
+        if (!m_ok)
+            std::fprintf(stderr, "orvconfig-host: cannot write %s\n", qPrintable(m_file));
+    }
+    if (editor)
+        QMetaObject::invokeMethod(editor, "close_plan", Qt::QueuedConnection);
     QMetaObject::invokeMethod(console, "close_dlg", Qt::QueuedConnection);
 }

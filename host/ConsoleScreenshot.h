@@ -9,12 +9,15 @@ class QTimer;
 class QWidget;
 
 // Watches for the console window, optionally selects a tree item, waits until the page
-// has loaded (the tree is enabled again), grabs the window to a PNG and closes it.
+// has loaded (the tree is enabled again), grabs the window to a PNG and closes it. With an
+// edit day it first opens the record plan page's period editor for that day and grabs the
+// editor instead.
 class ConsoleScreenshot : public QObject
 {
     Q_OBJECT
 public:
-    ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, QObject* parent = nullptr);
+    ConsoleScreenshot(const QString& file, const QString& selectItem, bool waitForLoad, int editDay = -1,
+                      QObject* parent = nullptr);
     bool succeeded() const { return m_ok; }
     // After the selected page has loaded, shows this channel (1 = the first) in its channel box.
     void setChannel(int channel) { m_channel = channel; }
@@ -26,14 +29,18 @@ private:
     QWidget* findConsole() const;
     bool selectItem(QWidget* console);
     bool selectChannel(QWidget* console);
+    bool openEditor(QWidget* console);
+    QWidget* findEditor() const;
     void finish(QWidget* console);
 
     QString m_file;
     QString m_select;
     bool m_waitForLoad;
+    int m_editDay;
     bool m_selected = false;
     int m_channel = 0;
     bool m_channelSelected = false;
+    bool m_editorOpened = false;
     bool m_done = false;
     bool m_ok = false;
     int m_stableTicks = 0;

@@ -37,8 +37,22 @@ int main(int argc, char** argv)
     QCommandLineOption shotOpt("screenshot", "Grab the console to a PNG once its page has loaded, then close it.", "FILE");
     QCommandLineOption selectOpt("select", "Before the screenshot, choose the tree item with this text.", "TEXT");
     QCommandLineOption channelOpt("channel", "Before the screenshot, show this channel (1 = the first) of the page.", "N");
-    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, shotOpt, selectOpt, channelOpt});
+    QCommandLineOption editDayOpt("edit-day",
+                                  "With --screenshot on the record plan page, open the period editor for day N "
+                                  "(0 Sunday .. 6 Saturday) and grab the editor.",
+                                  "N");
+    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, shotOpt, selectOpt, channelOpt, editDayOpt});
     parser.process(app);
+
+    int editDay = -1;
+    if (parser.isSet(editDayOpt)) {
+        bool okDay = false;
+        editDay = parser.value(editDayOpt).toInt(&okDay);
+        if (!okDay || editDay < 0 || editDay > 6 || !parser.isSet(shotOpt)) {
+            std::fprintf(stderr, "orvconfig-host: --edit-day takes a day 0..6 and needs --screenshot\n");
+            return 2;
+        }
+    }
 
     QByteArray address = parser.value(addressOpt).toLocal8Bit();
     QByteArray user = parser.value(userOpt).toLocal8Bit();
@@ -90,7 +104,7 @@ int main(int argc, char** argv)
     std::unique_ptr<ConsoleScreenshot> shot;
     if (parser.isSet(shotOpt)) {
         shot = std::make_unique<ConsoleScreenshot>(parser.value(shotOpt), parser.value(selectOpt),
-                                                   recorder != nullptr);
+                                                   recorder != nullptr, editDay);
         shot->setChannel(channel);
     }
 

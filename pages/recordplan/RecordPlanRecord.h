@@ -1,8 +1,13 @@
-// Layout of the 37892-byte record plan record: channel count, then 32 channel plans.
+// Layout of the 37892-byte record plan record: channel count, then 32 channel plans, and
+// bounded access to it. Every accessor checks its indexes, so no channel count or index from
+// the device can make a caller touch bytes outside the record or a day block.
 #ifndef RECORDPLANRECORD_H
 #define RECORDPLANRECORD_H
 
 #include "client/DeviceBlocks.h"
+#include "client/RecordBytes.h"
+
+#include <cstdint>
 
 namespace RecordPlanRecord {
 constexpr int Size = 37892;
@@ -13,11 +18,106 @@ constexpr int DayOffset = 4;        constexpr int DaySize = 168;   constexpr int
 constexpr int PeriodSize = 28;      constexpr int Periods = 6;
 constexpr int PFlags = 0, PStartHour = 4, PStartMinute = 8, PStartSecond = 12, PEndHour = 16, PEndMinute = 20, PEndSecond = 24;
 constexpr int FlagMotion = 0x1, FlagAlarm = 0x2, FlagRegular = 0x4;
+constexpr int AllDays = (1 << Days) - 1;
+// The channel block's words before and after its seven days, kept as the device sent them.
+constexpr int ChannelHead = 0;      constexpr int ChannelTail = 1180;
 
 constexpr int channel(int c) { return PlanBlock + c * ChannelSize; }
 constexpr int day(int c, int d) { return channel(c) + DayOffset + d * DaySize; }
 constexpr int period(int c, int d, int p) { return day(c, d) + p * PeriodSize; }
+// Offset of period p inside a 168-byte day block.
+constexpr int dayPeriod(int p) { return p * PeriodSize; }
 static_assert(period(0, 0, 0) == 8 && PlanBlock + MaxChannels * ChannelSize == Size, "record plan layout");
+static_assert(DayOffset + Days * DaySize + 4 == ChannelSize && ChannelTail == DayOffset + Days * DaySize,
+              "channel plan layout");
+static_assert(Periods * PeriodSize == DaySize, "day plan layout");
+
+constexpr bool validChannel(int c) { return c >= 0 && c < MaxChannels; }
+constexpr bool validDay(int d) { return d >= 0 && d < Days; }
+constexpr bool validPeriod(int p) { return p >= 0 && p < Periods; }
+
+// One period as stored: flags, then start and end as hour, minute, second.
+struct Period {
+    int32_t flags = 0;
+    int32_t startHour = 0, startMinute = 0, startSecond = 0;
+    int32_t endHour = 0, endMinute = 0, endSecond = 0;
+    bool operator==(const Period& o) const
+    {
+        return flags == o.flags && startHour == o.startHour && startMinute == o.startMinute
+            && startSecond == o.startSecond && endHour == o.endHour && endMinute == o.endMinute
+            && endSecond == o.endSecond;
+    }
+    bool operator!=(const Period& o) const { return !(*this == o); }
+};
+
+inline int32_t channelCount(const void* record, int size)
+{
+    return RecordBytes::i32(record, size, ChannelCount);
+}
+inline void setChannelCount(void* record, int size, int32_t count)
+{
+    RecordBytes::setI32(record, size, ChannelCount, count);
+}
+// The channels the record really holds a block for: the device's count within 0..32.
+inline int usableChannels(const void* record, int size)
+{
+    const int32_t n = channelCount(record, size);
+    return n < 0 ? 0 : (n > MaxChannels ? MaxChannels : int(n));
+}
+
+// The 168-byte day block of channel c, day d; null when either index is outside the record.
+inline unsigned char* dayBlock(void* record, int size, int c, int d)
+{
+    if (!record || !validChannel(c) || !validDay(d) || !RecordBytes::fits(size, day(c, d), DaySize))
+        return nullptr;
+    return static_cast<unsigned char*>(record) + day(c, d);
+}
+inline const unsigned char* dayBlock(const void* record, int size, int c, int d)
+{
+    return dayBlock(const_cast<void*>(record), size, c, d);
+}
+
+// Period p of a day block of daySize bytes; a bad index or short block reads all zero.
+inline Period readPeriod(const void* dayBytes, int daySize, int p)
+{
+    Period v;
+    if (!validPeriod(p))
+        return v;
+    const int o = dayPeriod(p);
+    using RecordBytes::i32;
+    v.flags = i32(dayBytes, daySize, o + PFlags);
+    v.startHour = i32(dayBytes, daySize, o + PStartHour);
+    v.startMinute = i32(dayBytes, daySize, o + PStartMinute);
+    v.startSecond = i32(dayBytes, daySize, o + PStartSecond);
+    v.endHour = i32(dayBytes, daySize, o + PEndHour);
+    v.endMinute = i32(dayBytes, daySize, o + PEndMinute);
+    v.endSecond = i32(dayBytes, daySize, o + PEndSecond);
+    return v;
+}
+inline void writePeriod(void* dayBytes, int daySize, int p, const Period& v)
+{
+    if (!validPeriod(p) || !RecordBytes::fits(daySize, dayPeriod(p), PeriodSize))
+        return;
+    const int o = dayPeriod(p);
+    using RecordBytes::setI32;
+    setI32(dayBytes, daySize, o + PFlags, v.flags);
+    setI32(dayBytes, daySize, o + PStartHour, v.startHour);
+    setI32(dayBytes, daySize, o + PStartMinute, v.startMinute);
+    setI32(dayBytes, daySize, o + PStartSecond, v.startSecond);
+    setI32(dayBytes, daySize, o + PEndHour, v.endHour);
+    setI32(dayBytes, daySize, o + PEndMinute, v.endMinute);
+    setI32(dayBytes, daySize, o + PEndSecond, v.endSecond);
+}
+
+// Period p of day d of channel c in a whole record.
+inline Period period(const void* record, int size, int c, int d, int p)
+{
+    return readPeriod(dayBlock(record, size, c, d), DaySize, p);
+}
+inline void setPeriod(void* record, int size, int c, int d, int p, const Period& v)
+{
+    writePeriod(dayBlock(record, size, c, d), DaySize, p, v);
+}
 }
 
 #endif

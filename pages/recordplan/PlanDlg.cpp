@@ -1,0 +1,132 @@
+#include "pages/recordplan/PlanDlg.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int BarLeft = 2;
+constexpr int ScaleHeight = 22;
+constexpr int Hours = 24;
+constexpr int HourTickTop = 12;
+constexpr int HalfHourTickTop = 16;
+constexpr int TickBottom = 21;
+constexpr int KeyWidth = 2;
+const QRgb KeyColors[PlanCells::Rows] = {0xFF00FF00u, 0xFFFFFF00u, 0xFFFF0000u};
+
+// Opaque: the alpha byte of a cell only matters when cells are compared.
+inline QColor opaque(uint32_t argb) { return QColor(QRgb(argb)); }
+}
+
+PlanDlg::PlanDlg(QWidget* parent, bool showScale)
+    : QWidget(parent), m_showScale(showScale)
+{
+    setFixedSize(ViewWidth, showScale ? HeightWithScale : HeightWithoutScale);
+    for (int i = 0; i <= Hours; ++i)
+        m_hourTexts[i] = QString::number(i);
+}
+
+void PlanDlg::ClearPeriods(int row)
+{
+    if (m_cells.clear(row))
+        update();
+}
+
+void PlanDlg::AddPeriod(int start, int end, unsigned int color, int row)
+{
+    if (m_cells.add(start, end, color, row))
+        update();
+}
+
+void PlanDlg::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PlanDlg::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void PlanDlg::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+const QFont& PlanDlg::scaleFont()
+{
+    if (m_scaleFontValid && m_fontSeen == font())
+        return m_scaleFont;
+    m_fontSeen = font();
+    m_scaleFont = font();
+    // "24" ends at the right edge, half an hour step from the end of the centred "23": the two
+    // stay apart while a two-digit text is below two thirds of a step.
+    const qreal step = qreal(width() - BarLeft) / Hours;
+    constexpr qreal Smallest = 6;
+    while (m_scaleFont.pointSizeF() > Smallest
+           && QFontMetricsF(m_scaleFont).horizontalAdvance(m_hourTexts[Hours]) * 1.5 + 1 > step)
+        m_scaleFont.setPointSizeF(qMax(Smallest, m_scaleFont.pointSizeF() - 0.5));
+    m_scaleFontValid = true;
+    return m_scaleFont;
+}
+
+void PlanDlg::paintScale(QPainter& painter)
+{
+    const int w = width();
+    const float step = float(w - BarLeft) / Hours;
+    painter.setPen(Qt::black);
+    const QFont& font = scaleFont();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const qreal textHeight = metrics.height();
+    for (int i = 0; i <= Hours; ++i) {
+        const qreal textWidth = metrics.horizontalAdvance(m_hourTexts[i]);
+        float x = BarLeft + i * step - float(textWidth / 2);
+        if (i == 0)
+            x = BarLeft;
+        else if (i == Hours)
+            x = float(w - textWidth);
+        painter.drawText(QRectF(int(x), 0, textWidth, textHeight), Qt::AlignCenter, m_hourTexts[i]);
+    }
+    const QColor black(Qt::black);
+    for (int k = 0; k < Hours; ++k) {
+        painter.fillRect(QRect(int(BarLeft + step / 2 + k * step), HalfHourTickTop, 1,
+                               TickBottom - HalfHourTickTop + 1), black);
+        painter.fillRect(QRect(int(BarLeft + k * step), HourTickTop, 1, TickBottom - HourTickTop + 1), black);
+    }
+    painter.fillRect(QRect(int(BarLeft + Hours * step - 1), HourTickTop, 1, TickBottom - HourTickTop + 1), black);
+}
+
+void PlanDlg::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    const int w = width();
+    const int h = height();
+    const float step = float(w - BarLeft) / Hours;
+    if (m_showScale)
+        paintScale(painter);
+
+    const int top = m_showScale ? ScaleHeight : 0;
+    painter.fillRect(QRect(BarLeft, top, w - BarLeft, h - top), opaque(PlanCells::Background));
+
+    // fillRect with a colour takes the paint engine's solid fill: no brush is built per run.
+    const int rowHeight = (h - top - 1) / PlanCells::Rows;
+    const int minutes = PlanCells::Minutes;
+    for (int r = 0; r < PlanCells::Rows; ++r) {
+        const uint32_t* cells = m_cells.row(r);
+        const int y = top + r * (rowHeight + 1);
+        int a = 0;
+        while (a < minutes) {
+            const uint32_t color = cells[a];
+            int b = a;
+            while (b + 1 < minutes && cells[b + 1] == color)
+                ++b;
+            const int x1 = a * (w - 1) / minutes + BarLeft;
+            const int x2 = (b + 1) * (w - 1) / minutes + BarLeft;
+            painter.fillRect(QRect(x1, y, x2 - x1 + 1, rowHeight + 1), opaque(color));
+            a = b + 1;
+        }
+    }
+
+    const QColor white(Qt::white);
+    const int firstLine = top + rowHeight;
+    painter.fillRect(QRect(0, firstLine, w, 1), white);
+    painter.fillRect(QRect(0, firstLine + rowHeight + 1, w, 1), white);
+    for (int k = 0; k <= Hours; ++k)
+        painter.fillRect(QRect(int(BarLeft + k * step), top, 1, h - top), white);
+
+    for (int r = 0; r < PlanCells::Rows; ++r)
+        painter.fillRect(QRect(0, top + r * (rowHeight + 1), KeyWidth, rowHeight), QColor(KeyColors[r]));
+}

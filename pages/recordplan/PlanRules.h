@@ -1,0 +1,49 @@
+// The record plan's rules that need no widget: which bars a stored day draws, and how the
+// period editor turns stored times into shown ones and back.
+#ifndef PLANRULES_H
+#define PLANRULES_H
+
+#include "pages/recordplan/RecordPlanRecord.h"
+
+#include <QTime>
+#include <cstdint>
+
+namespace PlanRules {
+
+constexpr uint32_t RegularColor = 0xFF00FF00u;
+constexpr uint32_t MotionColor = 0xFFFFFF00u;
+constexpr uint32_t AlarmColor = 0xFFFF0000u;
+constexpr int RegularRow = 0, MotionRow = 1, AlarmRow = 2;
+
+// One bar to paint into a week plan view.
+struct Span {
+    int start = 0; // minute of the day
+    int end = 0;
+    uint32_t color = 0;
+    int row = 0;
+};
+constexpr int MaxSpans = RecordPlanRecord::Periods * 3;
+
+// The bars of a stored day, period by period, regular before motion before alarm; seconds are
+// not drawn. Returns how many of out are filled. A short or null block draws nothing.
+int daySpans(const void* day, int daySize, Span (&out)[MaxSpans]);
+
+// What the editor's time edits show for a stored period. An end hour of 24 is the end of the
+// day, which a time edit can only show as 23:59:59. A stored time that is no time of day
+// gives an invalid QTime, which a time edit ignores.
+QTime shownStart(const RecordPlanRecord::Period& period);
+QTime shownEnd(const RecordPlanRecord::Period& period);
+
+int flagsFor(bool regular, bool motion, bool alarm);
+
+// The period the editor stores: with no record type ticked the period is out of use and keeps
+// its stored times; otherwise the edits' times, 23:59:59 meaning the end of the day (24:00:00).
+RecordPlanRecord::Period collected(const RecordPlanRecord::Period& stored, int flags, const QTime& start,
+                                   const QTime& end);
+
+// The edited day's own bit, plus the bit of every ticked day box (bit 0 Sunday).
+int dayMask(int editedDay, const bool (&ticked)[RecordPlanRecord::Days]);
+
+}
+
+#endif

@@ -1,0 +1,245 @@
+#include "pages/recordplan/TimerSetDlg.h"
+
+#include "pages/PageStyles.h"
+#include "pages/recordplan/PlanRules.h"
+#include "widgets/ColorLabel.h"
+#include "widgets/PushButton.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <cstring>
+
+namespace P = RecordPlanRecord;
+
+namespace {
+const char* const TimeEditStyle = "QTimeEdit{ border:1px solid #bbbbbb; }";
+constexpr unsigned int DashColor = 0xFFC8C9CCu;
+constexpr QRgb TitleBandColor = 0xFFECF5FBu;
+constexpr QRgb LineColor = 0xFFC8C9CCu;
+constexpr int FrameInset = 5;     // the bands start inside the shadow
+constexpr int TitleBandBottom = 34;
+constexpr int LineY = 260;
+constexpr int LineLeft = 40;
+constexpr int LineRightInset = 31;
+}
+
+TimerSetDlg::TimerSetDlg(QWidget* parent)
+    : DropShadowWidget(parent, true)
+{
+    setFixedSize(DialogWidth, DialogHeight);
+    const QString checkStyle = QString::fromLatin1(PageStyles::CheckBox);
+    const QString buttonStyle = QString::fromLatin1(PageStyles::PeriodEditorButton);
+
+    m_exit = new PushButton(this);
+    m_exit->setObjectName(QStringLiteral("exitButton"));
+    m_exit->setPicName(QStringLiteral(":/OrvConfig/exit"));
+    m_exit->setAutoDefault(false);
+    m_title = new QLabel(tr("Rec Plan"), this);
+    m_regularHeader = new QLabel(tr("Regular"), this);
+    m_motionHeader = new QLabel(tr("Md"), this);
+    m_alarmHeader = new QLabel(tr("Alarm"), this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_regularHeader, 0, 4, Qt::AlignCenter);
+    grid->addWidget(m_motionHeader, 0, 5, Qt::AlignCenter);
+    grid->addWidget(m_alarmHeader, 0, 6, Qt::AlignCenter);
+    const char* const periodNames[P::Periods] = {
+        QT_TR_NOOP("Period1"), QT_TR_NOOP("Period2"), QT_TR_NOOP("Period3"),
+        QT_TR_NOOP("Period4"), QT_TR_NOOP("Period5"), QT_TR_NOOP("Period6")};
+    for (int p = 0; p < P::Periods; ++p) {
+        PeriodRow& row = m_rows[p];
+        const QString n = QString::number(p + 1);
+        row.label = new QLabel(tr(periodNames[p]), this);
+        row.start = new QTimeEdit(this);
+        row.start->setObjectName(QStringLiteral("start") + n);
+        row.dash = new ColorLabel(this);
+        row.dash->SetColor(DashColor);
+        row.dash->setFixedSize(8, 1);
+        row.end = new QTimeEdit(this);
+        row.end->setObjectName(QStringLiteral("end") + n);
+        for (QTimeEdit* edit : {row.start, row.end}) {
+            edit->setStyleSheet(QString::fromLatin1(TimeEditStyle));
+            edit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+        }
+        row.regular = new QCheckBox(this);
+        row.regular->setObjectName(QStringLiteral("regular") + n);
+        row.motion = new QCheckBox(this);
+        row.motion->setObjectName(QStringLiteral("motion") + n);
+        row.alarm = new QCheckBox(this);
+        row.alarm->setObjectName(QStringLiteral("alarm") + n);
+        const int r = p + 1;
+        grid->addWidget(row.label, r, 0, Qt::AlignCenter);
+        grid->addWidget(row.start, r, 1, Qt::AlignCenter);
+        grid->addWidget(row.dash, r, 2, Qt::AlignCenter);
+        grid->addWidget(row.end, r, 3, Qt::AlignCenter);
+        grid->addWidget(row.regular, r, 4, Qt::AlignCenter);
+        grid->addWidget(row.motion, r, 5, Qt::AlignCenter);
+        grid->addWidget(row.alarm, r, 6, Qt::AlignCenter);
+        for (QCheckBox* box : {row.regular, row.motion, row.alarm})
+            box->setStyleSheet(checkStyle);
+    }
+    grid->setSpacing(10);
+    grid->setHorizontalSpacing(10);
+    grid->setContentsMargins(40, 10, 5, 0);
+
+    m_all = new QCheckBox(tr("All"), this);
+    m_all->setObjectName(QStringLiteral("allBox"));
+    m_all->setStyleSheet(checkStyle);
+    const char* const dayNames[P::Days] = {QT_TR_NOOP("SUN"), QT_TR_NOOP("MON"), QT_TR_NOOP("TUE"),
+                                          QT_TR_NOOP("WED"), QT_TR_NOOP("THU"), QT_TR_NOOP("FRI"),
+                                          QT_TR_NOOP("SAT")};
+    auto* dayRow = new QHBoxLayout;
+    dayRow->addWidget(m_all);
+    for (int d = 0; d < P::Days; ++d) {
+        m_days[d] = new QCheckBox(tr(dayNames[d]), this);
+        m_days[d]->setObjectName(QStringLiteral("dayBox") + QString::number(d));
+        m_days[d]->setStyleSheet(checkStyle);
+        dayRow->addWidget(m_days[d]);
+    }
+    dayRow->setContentsMargins(40, 40, 5, 0);
+
+    m_save = new QPushButton(tr("Save"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton* button : {m_save, m_cancel}) {
+        // No default button: Return in a time edit must not save or close the editor.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFixedSize(80, 23);
+        button->setStyleSheet(buttonStyle);
+    }
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_save, 0, Qt::AlignBottom);
+    buttonRow->addWidget(m_cancel, 0, Qt::AlignBottom);
+    buttonRow->setSpacing(10);
+    buttonRow->setContentsMargins(0, 10, 15, 10);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addStretch();
+    titleRow->addWidget(m_title, 0, Qt::AlignTop);
+    titleRow->addStretch();
+    titleRow->addWidget(m_exit, 0, Qt::AlignTop);
+    titleRow->setSpacing(0);
+    titleRow->setContentsMargins(0, 10, 15, 0);
+
+    auto* outer = new QVBoxLayout;
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 5, 0, 5);
+    outer->addLayout(titleRow);
+    outer->addLayout(grid);
+    outer->addLayout(dayRow);
+    outer->addLayout(buttonRow);
+    setLayout(outer);
+
+    connect(m_exit, SIGNAL(clicked()), this, SLOT(close_plan()));
+    connect(m_save, SIGNAL(clicked()), this, SLOT(save_plan()));
+    connect(m_cancel, SIGNAL(clicked()), this, SLOT(close_plan()));
+    connect(m_all, SIGNAL(stateChanged(int)), this, SLOT(ckeck_all(int)));
+}
+
+void TimerSetDlg::SetDayPlan(int nDay, void* data, int size)
+{
+    // A day outside the week would leave the editor with no day box of its own.
+    if (!P::validDay(nDay))
+        return;
+    m_day = nDay;
+    m_dayMask = 1 << nDay;
+    m_all->setChecked(false);
+    for (int d = 0; d < P::Days; ++d) {
+        m_days[d]->setChecked(d == nDay);
+        m_days[d]->setEnabled(d != nDay);
+    }
+    if (!data || size != P::DaySize)
+        return;
+    std::memcpy(m_dayBlock, data, sizeof m_dayBlock);
+    for (int p = 0; p < P::Periods; ++p) {
+        const P::Period v = P::readPeriod(m_dayBlock, sizeof m_dayBlock, p);
+        PeriodRow& row = m_rows[p];
+        row.start->setTime(PlanRules::shownStart(v));
+        row.end->setTime(PlanRules::shownEnd(v));
+        row.regular->setChecked(v.flags & P::FlagRegular);
+        row.motion->setChecked(v.flags & P::FlagMotion);
+        row.alarm->setChecked(v.flags & P::FlagAlarm);
+    }
+}
+
+void TimerSetDlg::GetDayPlan(void* out, int* mask) const
+{
+    if (mask)
+        *mask = m_dayMask;
+    if (out)
+        std::memcpy(out, m_dayBlock, sizeof m_dayBlock);
+}
+
+void TimerSetDlg::CollectDayPlan()
+{
+    bool ticked[P::Days] = {};
+    for (int d = 0; d < P::Days; ++d)
+        ticked[d] = m_days[d]->isChecked();
+    m_dayMask = PlanRules::dayMask(m_day, ticked);
+    for (int p = 0; p < P::Periods; ++p) {
+        const PeriodRow& row = m_rows[p];
+        const int flags = PlanRules::flagsFor(row.regular->isChecked(), row.motion->isChecked(), row.alarm->isChecked());
+        const P::Period stored = P::readPeriod(m_dayBlock, sizeof m_dayBlock, p);
+        P::writePeriod(m_dayBlock, sizeof m_dayBlock, p,
+                       PlanRules::collected(stored, flags, row.start->time(), row.end->time()));
+    }
+}
+
+void TimerSetDlg::close_plan()
+{
+    close();
+}
+
+void TimerSetDlg::save_plan()
+{
+    CollectDayPlan();
+    emit signalSavePlan(m_day);
+    close();
+}
+
+void TimerSetDlg::ckeck_all(int nState)
+{
+    for (QCheckBox* box : m_days)
+        if (box->isEnabled())
+            box->setChecked(nState != 0);
+}
+
+void TimerSetDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        close_plan();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        break;
+    default:
+        DropShadowWidget::keyPressEvent(event);
+    }
+}
+
+void TimerSetDlg::paintEvent(QPaintEvent* event)
+{
+    DropShadowWidget::paintEvent(event);
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(QRect(FrameInset, FrameInset, w - 2 * FrameInset, TitleBandBottom - FrameInset + 1),
+                     QColor(TitleBandColor));
+    const int bodyTop = TitleBandBottom + 1;
+    const int bodyBottom = h - FrameInset - 1;
+    painter.fillRect(QRect(FrameInset, bodyTop, w - 2 * FrameInset, bodyBottom - bodyTop + 1), QColor(Qt::white));
+    painter.fillRect(QRect(LineLeft, LineY, w - LineRightInset - LineLeft + 1, 1), QColor(LineColor));
+}
