@@ -52,7 +52,8 @@ P::Period collected(const P::Period& stored, int flags, const QTime& start, cons
     v.startHour = start.hour();
     v.startMinute = start.minute();
     v.startSecond = start.second();
-    if (end == QTime(23, 59, 59)) {
+    // What the edit shows: a time stepped to the edit's maximum carries milliseconds.
+    if (end.hour() == 23 && end.minute() == 59 && end.second() == 59) {
         v.endHour = 24;
         v.endMinute = 0;
         v.endSecond = 0;

@@ -5,6 +5,7 @@
 #include "widgets/ColorLabel.h"
 #include "widgets/PushButton.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -222,6 +223,11 @@ void TimerSetDlg::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Only a button the user moved to acts; in a time edit or a box Return does nothing,
+        // rather than pressing a default button that would close the editor.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()))
+            if (button == m_save || button == m_cancel || button == m_exit)
+                button->click();
         event->accept();
         break;
     default:

@@ -42,7 +42,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Escape cancels; Return and Enter save nothing and close nothing.
+    // Escape cancels; Return and Enter press only a focused Save, Cancel or exit button.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
