@@ -2,7 +2,6 @@
 // channels saved in one go and read back in a new session, the words the page does not show
 // kept, and a write the recorder refuses.
 #include "client/DeviceBlocks.h"
-#include "client/DeviceClient.h"
 #include "console/OrvConsole.h"
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
@@ -11,6 +10,7 @@
 #include "recorder-sim/RecorderSim.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
+#include "support/SimSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +23,7 @@ namespace {
 
 namespace P = RecordPlanRecord;
 constexpr int LoadTimeoutMs = 10000;
-const char* const User = "plan-tester";
-
-bool loaded(OrvConsole* console)
-{
-    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
-}
+using ConsoleDriver::loaded;
 
 } // namespace
 
@@ -37,21 +32,12 @@ class RecordPlanEndToEndTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<sim::RecorderSim> m_sim;
-    std::unique_ptr<OrvConsole> m_console;
-    QByteArray m_password;
+    std::unique_ptr<SimSession> m_session;
 
-    OrvConsole* openConsole()
-    {
-        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), m_sim->port(),
-                                                 const_cast<char*>(User), m_password.data(), nullptr);
-        m_console->show();
-        return m_console.get();
-    }
-
+    // A new console on the record plan page, with channel 1 drawn; null when it did not load.
     RecordPlanDlg* openPlanPage()
     {
-        OrvConsole* console = openConsole();
+        OrvConsole* console = m_session->openConsole();
         if (!QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs))
             return nullptr;
         if (!ConsoleDriver::click(console, "Rcord Config"))
@@ -65,10 +51,13 @@ private:
         return page;
     }
 
+    OrvConsole* console() const { return m_session->console(); }
+    sim::DeviceModel& model() const { return m_session->recorder().model(); }
+
     QByteArray recorderPlan()
     {
         QByteArray block;
-        return m_sim->model().getConfig(DeviceBlocks::CmdRecordPlan, -1, &block) == 0 ? block : QByteArray();
+        return model().getConfig(DeviceBlocks::CmdRecordPlan, -1, &block) == 0 ? block : QByteArray();
     }
 
     static QByteArray pageRecord(RecordPlanDlg* page)
@@ -101,19 +90,14 @@ private Q_SLOTS:
     void init()
     {
         ModalAnswer::reset();
-        m_sim = std::make_unique<sim::RecorderSim>();
+        m_session = std::make_unique<SimSession>();
         QString error;
-        QVERIFY2(m_sim->model().loadProfile("local8", &error), qPrintable(error));
-        m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-plan";
-        m_sim->model().addAccount(User, m_password, true);
-        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
     }
 
     void cleanup()
     {
-        m_console.reset();
-        DeviceClient::Release();
-        m_sim.reset();
+        m_session.reset();
     }
 
     void editsOfTwoChannelsReachTheRecorder()
@@ -127,7 +111,7 @@ private Q_SLOTS:
             RecordBytes::setU32(seeded.data(), seeded.size(), head, 0xC0DE0000u | uint32_t(c));
             RecordBytes::setU32(seeded.data(), seeded.size(), tail, 0xBEEF0000u | uint32_t(c));
         }
-        QCOMPARE(m_sim->model().setConfig(DeviceBlocks::CmdRecordPlan, -1, seeded), 0);
+        QCOMPARE(model().setConfig(DeviceBlocks::CmdRecordPlan, -1, seeded), 0);
 
         RecordPlanDlg* page = openPlanPage();
         QVERIFY(page);
@@ -140,7 +124,7 @@ private Q_SLOTS:
         selectChannel(page, 5);
         editPeriod2(page, 6, QTime(22, 0), QTime(23, 59, 59), "regular2"); // channel 6, Saturday
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
         QCOMPARE(ModalAnswer::shownCount(), 0);
 
         QByteArray expected = before;
@@ -160,8 +144,7 @@ private Q_SLOTS:
         QCOMPARE(recorderPlan(), expected.mid(P::PlanBlock));
 
         // A new session reads both edits from the recorder.
-        m_console.reset();
-        DeviceClient::Release();
+        m_session->closeConsole();
         page = openPlanPage();
         QVERIFY(page);
         QCOMPARE(pageRecord(page), expected);
@@ -194,15 +177,15 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY(ConsoleDriver::idle(m_console.get()));
+        QTRY_VERIFY(ConsoleDriver::idle(console()));
         QCOMPARE(recorderPlan(), onRecorder);
         QCOMPARE(pageRecord(page), bad); // the page keeps what it showed
 
         // Leaving and coming back is served from the client's cache: the record as last read.
-        QVERIFY(ConsoleDriver::click(m_console.get(), "Version"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
-        QVERIFY(ConsoleDriver::click(m_console.get(), "Rcord Config"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()) && page->currentChannel() == 0, LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console(), "Version"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console(), "Rcord Config"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()) && page->currentChannel() == 0, LoadTimeoutMs);
         QCOMPARE(pageRecord(page), before);
         QCOMPARE(ModalAnswer::shownCount(), 1);
     }

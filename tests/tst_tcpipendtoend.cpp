@@ -1,29 +1,21 @@
 // The TCP/IP page through the console against the recorder simulator: edit, save, refresh,
 // log in afresh, and a save the recorder refuses.
-#include "client/DeviceClient.h"
-#include "console/ConsoleRules.h"
 #include "console/OrvConsole.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/OrvDlg.h"
 #include "recorder-sim/RecorderSim.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
+#include "support/SimSession.h"
 
 #include <QLabel>
-#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 namespace {
 
 constexpr int LoadTimeoutMs = 10000;
-const char* const User = "page-tester";
-
-// Idle, and the page shown has its record.
-bool loaded(OrvConsole* console)
-{
-    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
-}
+using ConsoleDriver::loaded;
 
 } // namespace
 
@@ -32,22 +24,10 @@ class TcpIpEndToEndTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<sim::RecorderSim> m_sim;
-    std::unique_ptr<OrvConsole> m_console;
-    QByteArray m_password;
+    std::unique_ptr<SimSession> m_session;
 
-    OrvConsole* openConsole()
-    {
-        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), m_sim->port(),
-                                                 const_cast<char*>(User), m_password.data(), nullptr);
-        m_console->show();
-        return m_console.get();
-    }
-
-    void closeConsole()
-    {
-        m_console.reset();
-    }
+    OrvConsole* openConsole() { return m_session->openConsole(); }
+    void closeConsole() { m_session->closeConsole(); }
 
     void go(OrvConsole* console, const QString& item)
     {
@@ -64,19 +44,14 @@ private Q_SLOTS:
     void init()
     {
         ModalAnswer::reset();
-        m_sim = std::make_unique<sim::RecorderSim>();
+        m_session = std::make_unique<SimSession>();
         QString error;
-        QVERIFY2(m_sim->model().loadProfile("local8", &error), qPrintable(error));
-        m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-page";
-        m_sim->model().addAccount(User, m_password, true);
-        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
     }
 
     void cleanup()
     {
-        closeConsole();
-        DeviceClient::Release();
-        m_sim.reset();
+        m_session.reset();
     }
 
     void savedAddressesReachTheRecorder()
@@ -120,7 +95,7 @@ private Q_SLOTS:
         go(console, "TCP/IP");
         sim::SimFaults faults;
         faults.failCommands = QStringList{"SetDeviceConfig:2"};
-        m_sim->setFaults(faults);
+        m_session->recorder().setFaults(faults);
 
         editor(console, "ipEdit")->setAddress("192.168.1.77");
         ModalAnswer::clickButtonLater("Ok");
@@ -134,7 +109,7 @@ private Q_SLOTS:
         go(console, "Version");
         go(console, "TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
-        m_sim->setFaults(sim::SimFaults());
+        m_session->recorder().setFaults(sim::SimFaults());
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));

@@ -1,11 +1,11 @@
 #include "pages/recordplan/TimerSetDlg.h"
 
+#include "pages/OrvDlg.h"
 #include "pages/PageStyles.h"
 #include "pages/recordplan/PlanRules.h"
 #include "widgets/ColorLabel.h"
 #include "widgets/PushButton.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -225,9 +225,7 @@ void TimerSetDlg::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         // Only a button the user moved to acts; in a time edit or a box Return does nothing,
         // rather than pressing a default button that would close the editor.
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()))
-            if (button == m_save || button == m_cancel || button == m_exit)
-                button->click();
+        OrvDlg::clickFocusedButton(this);
         event->accept();
         break;
     default:

@@ -42,7 +42,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Escape cancels; Return and Enter press only a focused Save, Cancel or exit button.
+    // Escape cancels; Return and Enter press only a focused button.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

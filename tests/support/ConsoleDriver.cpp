@@ -2,6 +2,7 @@
 
 #include "console/ConsoleRules.h"
 #include "console/OrvConsole.h"
+#include "pages/OrvDlg.h"
 
 #include <QAbstractItemModel>
 #include <QMetaObject>
@@ -38,6 +39,11 @@ bool idle(OrvConsole* console)
 {
     return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle
         && !console->operationRunning();
+}
+
+bool loaded(OrvConsole* console)
+{
+    return idle(console) && console->currentPage() && console->currentPage()->isEnabled();
 }
 
 }

@@ -16,6 +16,8 @@ QModelIndex itemByText(QTreeView* tree, const QString& text);
 bool click(OrvConsole* console, const QString& text);
 // Nothing requested and nothing left to report: the tree is usable again.
 bool idle(OrvConsole* console);
+// Idle, and the page shown has its record.
+bool loaded(OrvConsole* console);
 
 }
 
