@@ -60,9 +60,10 @@ bool viewShows(PlanDlg* view, const unsigned char* day, QString* why)
         std::fill(std::begin(row), std::end(row), Bg);
     for (int p = 0; p < P::Periods; ++p) {
         const P::Period v = P::readPeriod(day, P::DaySize, p);
-        const int s = v.startHour * 60 + v.startMinute, e = v.endHour * 60 + v.endMinute;
-        if (s < 0 || s > 1440 || e < 0 || e > 1440)
+        const long long sl = v.startHour * 60LL + v.startMinute, el = v.endHour * 60LL + v.endMinute;
+        if (sl < 0 || sl > 1440 || el < 0 || el > 1440)
             continue;
+        const int s = int(sl), e = int(el);
         const int from = s < e ? s : e, to = s < e ? e - 1 : qMin(s, 1439);
         const struct { int flag; uint32_t color; int row; } kinds[] = {
             {P::FlagRegular, Green, 0}, {P::FlagMotion, Yellow, 1}, {P::FlagAlarm, Red, 2}};
