@@ -41,8 +41,9 @@ enum {
 };
 enum { KV_DEFAULT_PORT = 8000 };
 
-// LoginDevice gives up after 5000 ms in all (KV_LOGIN_TIMEOUT). A session pings the recorder
-// after 2 s without traffic and counts as lost when a ping stays unanswered 4 s longer.
+// LoginDevice gives up (KV_LOGIN_TIMEOUT) when connecting, or either exchange of the login,
+// waits more than 5000 ms for the recorder. A session pings the recorder after 2 s without
+// traffic and counts as lost when a ping stays unanswered 4 s longer.
 // Error codes left by LoginDevice in its out error code.
 enum {
     KV_LOGIN_OK = 0,

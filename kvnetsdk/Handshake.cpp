@@ -78,9 +78,9 @@ bool Handshake::parseTarget(const char* address, uint16_t port, Target* out)
     return true;
 }
 
-int Handshake::exchange(uint16_t type, uint32_t id, const QByteArray& payload, const Deadline& deadline,
-                        QByteArray* replyPayload)
+int Handshake::exchange(uint16_t type, uint32_t id, const QByteArray& payload, QByteArray* replyPayload)
 {
+    const Deadline deadline = Deadline::in(LoginTimeoutMs);
     Frame request;
     request.type = type;
     request.requestId = id;
@@ -114,9 +114,8 @@ int Handshake::exchange(uint16_t type, uint32_t id, const QByteArray& payload, c
 
 int Handshake::run(const Target& target, const QByteArray& user, const QByteArray& password, int mode)
 {
-    const Deadline deadline = Deadline::in(LoginTimeoutMs);
     connection.reset(new Connection);
-    switch (connection->open(target.host, target.port, deadline)) {
+    switch (connection->open(target.host, target.port, Deadline::in(LoginTimeoutMs))) {
     case Connection::Result::Ok: break;
     case Connection::Result::Timeout: return KV_LOGIN_TIMEOUT;
     default: return KV_LOGIN_CANNOT_CONNECT;
@@ -126,7 +125,7 @@ int Handshake::run(const Target& target, const QByteArray& user, const QByteArra
     hello.mode = uint16_t(mode);
     hello.user = mode == KV_LOGIN_MODE_ADMIN ? QByteArray() : user;
     QByteArray payload;
-    int code = exchange(KvProto::MsgHello, 1, LoginMessages::encodeHello(hello), deadline, &payload);
+    int code = exchange(KvProto::MsgHello, 1, LoginMessages::encodeHello(hello), &payload);
     if (code != KV_LOGIN_OK)
         return code;
     LoginMessages::Challenge challenge;
@@ -136,13 +135,12 @@ int Handshake::run(const Target& target, const QByteArray& user, const QByteArra
     if (mode != KV_LOGIN_MODE_ADMIN && challenge.account != user)
         return KV_LOGIN_HANDSHAKE_FAILED;
 
-    const QByteArray key = KvAuth::deriveKey(password, challenge.salt, int(challenge.iterations));
+    QByteArray key = KvAuth::deriveKey(password, challenge.salt, int(challenge.iterations));
     LoginMessages::Auth auth;
     auth.clientNonce = KvAuth::randomBytes(KvAuth::NonceSize);
     auth.proof = KvAuth::proof(key, challenge.serverNonce, auth.clientNonce, challenge.account);
-    if (deadline.passed())
-        return KV_LOGIN_TIMEOUT;
-    code = exchange(KvProto::MsgAuth, 2, LoginMessages::encodeAuth(auth), deadline, &payload);
+    key.fill('\0');
+    code = exchange(KvProto::MsgAuth, 2, LoginMessages::encodeAuth(auth), &payload);
     if (code != KV_LOGIN_OK)
         return code;
     if (!LoginMessages::decodeWelcome(payload, &loginInfo))

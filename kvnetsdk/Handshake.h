@@ -15,8 +15,10 @@ namespace kvsdk {
 class Handshake
 {
 public:
-    // The whole login (resolve, connect, both steps) must be over within this time;
-    // a recorder that stays silent longer is reported as KV_LOGIN_TIMEOUT.
+    // Each step of the login (resolve and connect, then each of the two exchanges) may
+    // wait this long for the recorder; a recorder silent longer is reported as
+    // KV_LOGIN_TIMEOUT. One limit per step, so a recorder that is slow on every answer
+    // still logs in.
     static constexpr int LoginTimeoutMs = 5000;
     // Request ids 1 and 2 belong to the login steps.
     static constexpr uint32_t FirstSessionRequestId = 3;
@@ -38,8 +40,7 @@ public:
     QByteArray loginInfo;
 
 private:
-    int exchange(uint16_t type, uint32_t id, const QByteArray& payload, const Deadline& deadline,
-                 QByteArray* replyPayload);
+    int exchange(uint16_t type, uint32_t id, const QByteArray& payload, QByteArray* replyPayload);
 };
 
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5svg5 fonts-dejavu-core)
+packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev libqt5svg5 fonts-dejavu-core)
 if [ "${ORV_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do

@@ -85,6 +85,9 @@ private slots:
     void malformedLoginPayloads_data();
     void malformedLoginPayloads();
     void loginFramesCarryNoPassword();
+    void derivedKeyMatchesPublishedVectors_data();
+    void derivedKeyMatchesPublishedVectors();
+    void derivationCostOutsideLimitsGivesNoKey();
     void requestMessage();
     void readerBounds();
     void randomGarbageNeverCrashes();
@@ -332,6 +335,40 @@ void TestFrame::loginFramesCarryNoPassword()
     QVERIFY(!wire.contains(password));
     QVERIFY(!wire.contains(key));
     QVERIFY(wire.contains(auth.proof));
+}
+
+void TestFrame::derivedKeyMatchesPublishedVectors_data()
+{
+    // PBKDF2-HMAC-SHA256 test vectors (first 32 bytes of the derived key).
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("one round") << QByteArray("password") << QByteArray("salt") << 1
+                               << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+    QTest::newRow("two rounds") << QByteArray("password") << QByteArray("salt") << 2
+                                << QByteArray("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
+    QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
+                                 << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    QTest::newRow("long inputs") << QByteArray("passwordPASSWORDpassword")
+                                 << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+                                 << QByteArray("348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1");
+}
+
+void TestFrame::derivedKeyMatchesPublishedVectors()
+{
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(QByteArray, key);
+    QCOMPARE(KvAuth::deriveKey(password, salt, iterations).toHex(), key);
+}
+
+void TestFrame::derivationCostOutsideLimitsGivesNoKey()
+{
+    QVERIFY(KvAuth::deriveKey("password", "salt", 0).isEmpty());
+    QVERIFY(KvAuth::deriveKey("password", "salt", KvAuth::MaxIterations + 1).isEmpty());
+    QCOMPARE(KvAuth::deriveKey("", "salt", 1).size(), KvAuth::KeySize);
 }
 
 void TestFrame::requestMessage()

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <openssl/evp.h>
 
 namespace KvAuth {
 
@@ -10,19 +11,11 @@ QByteArray deriveKey(const QByteArray& password, const QByteArray& salt, int ite
 {
     if (iterations < 1 || iterations > MaxIterations)
         return QByteArray();
-    // PBKDF2-HMAC-SHA256, one block of output (RFC 8018).
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData("\x00\x00\x00\x01", 4);
-    QByteArray u = mac.result();
-    QByteArray key = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int j = 0; j < key.size(); ++j)
-            key[j] = char(key[j] ^ u[j]);
-    }
+    QByteArray key(KeySize, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(), iterations,
+                          EVP_sha256(), key.size(), reinterpret_cast<unsigned char*>(key.data())) != 1)
+        return QByteArray();
     return key;
 }
 

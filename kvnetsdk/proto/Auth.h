@@ -11,7 +11,8 @@ namespace KvAuth {
 constexpr int KeySize = 32;
 constexpr int NonceSize = 16;
 constexpr int SaltSize = 16;
-constexpr int DefaultIterations = 10000;
+// What the simulator gives new accounts: about 13 ms of key derivation per login on each side.
+constexpr int DefaultIterations = 60000;
 // A recorder could otherwise hold a login far past its time limit with a costly key.
 constexpr int MaxIterations = 200000;
 
