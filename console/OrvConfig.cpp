@@ -22,6 +22,9 @@ OrvConfig& OrvConfig::operator=(const OrvConfig& other)
 
 bool OrvConfig::Init(char* address, int port, char* user, char* password, void* parent)
 {
+    // A console still ending its session behind an exit button keeps the device client until
+    // it has logged out; this session starts after that.
+    OrvConsole::waitForClosingSessions();
     if (!m_console) {
         m_console = new (std::nothrow) OrvConsole(address, port, user, password, static_cast<QWidget*>(parent));
         if (!m_console)

@@ -13,6 +13,7 @@
 #include "widgets/PushButton.h"
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,6 +58,9 @@ const char* textOrNull(const QByteArray& text, bool wasNull)
 {
     return wasNull ? nullptr : text.constData();
 }
+
+// The console whose exit button is waiting for its device call to end, if any.
+QPointer<OrvConsole> g_closingConsole;
 
 bool readPage(DeviceClient* client, PageKind kind, void* out, bool refresh)
 {
@@ -170,7 +174,9 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
 
 OrvConsole::~OrvConsole()
 {
-    if (m_worker || !m_sessionEnded)
+    if (m_closing)
+        finishTeardown(); // destroyed while the exit button waited: the call ends here
+    else if (m_worker || !m_sessionEnded)
         teardown();
     m_busy->clear();
     delete m_movie;
@@ -210,8 +216,14 @@ void OrvConsole::setUpWorker()
     connect(m_workerTimer, SIGNAL(timeout()), this, SLOT(timer_operate()), Qt::DirectConnection);
     // Stopped on its own thread while that thread still has its event dispatcher.
     connect(m_worker, SIGNAL(finished()), m_workerTimer, SLOT(stop()), Qt::DirectConnection);
+    // Connected before the start, so an end that comes while the exit button waits is never missed.
+    connect(m_worker, &QThread::finished, this, [this] {
+        if (m_closing)
+            finishTeardown();
+    }, Qt::QueuedConnection);
     m_state = StateLogin;
     m_worker->start(QThread::InheritPriority);
+    wakeWorker();
 }
 
 void OrvConsole::restartSession()
@@ -256,11 +268,31 @@ void OrvConsole::keyPressEvent(QKeyEvent* event)
 
 void OrvConsole::close_dlg()
 {
-    teardown();
+    if (m_closing)
+        return;
+    // The console goes at once and the host's events keep flowing while a device call under
+    // way runs to its end; the session is then released in order (the call ends, logout,
+    // cleanup) and only then does the window close and Init return. Cutting the call short
+    // is not an option: the recorder maker's library has no way to cancel a call, and a disk
+    // command cut off would leave its outcome unknown.
+    hide();
+    beginTeardown();
+    if (!m_worker || m_worker->isFinished())
+        finishTeardown();
+    else
+        g_closingConsole = this;
+    if (!waitForRelease())
+        return; // the host destroyed the console meanwhile; its destructor ended the session
     close();
 }
 
 void OrvConsole::teardown()
+{
+    beginTeardown();
+    finishTeardown();
+}
+
+void OrvConsole::beginTeardown()
 {
     if (m_movie && m_movie->state() == QMovie::Running) {
         m_movie->stop();
@@ -269,9 +301,17 @@ void OrvConsole::teardown()
     if (m_busy)
         m_busy->hide();
     m_poll->stop();
-    if (m_worker) {
+    m_closing = true;
+    if (m_worker)
         m_worker->exit(0);
-        m_worker->wait();
+}
+
+void OrvConsole::finishTeardown()
+{
+    if (!m_closing)
+        return;
+    if (m_worker) {
+        m_worker->wait(); // at once after its end was reported; in the destructor, until the call ends
         delete m_workerTimer;
         delete m_worker;
         m_workerTimer = nullptr;
@@ -283,6 +323,39 @@ void OrvConsole::teardown()
     m_sessionEnded = true;
     takePending();
     takeFinished();
+    m_closing = false;
+    Q_EMIT sessionReleased();
+}
+
+bool OrvConsole::waitForRelease()
+{
+    QPointer<OrvConsole> self(this);
+    while (self && m_closing) {
+        QEventLoop loop;
+        connect(this, &OrvConsole::sessionReleased, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !self.isNull();
+}
+
+void OrvConsole::waitForClosingSessions()
+{
+    while (g_closingConsole && g_closingConsole->sessionClosing())
+        g_closingConsole->waitForRelease();
+}
+
+void OrvConsole::wakeWorker()
+{
+    // Sooner than the tick; the tick that comes later finds the request already served.
+    if (m_workerTimer)
+        QMetaObject::invokeMethod(m_workerTimer, [this] { timer_operate(); }, Qt::QueuedConnection);
+}
+
+void OrvConsole::wakePoll()
+{
+    // Worker thread: the outcome is read on the user-interface thread.
+    QMetaObject::invokeMethod(this, [this] { timer_movie(); }, Qt::QueuedConnection);
 }
 
 void OrvConsole::update_scroll_area(QModelIndex i)
@@ -333,6 +406,7 @@ void OrvConsole::requestLoad()
     putPending(requestForCurrentPage());
     m_operationRunning = true;
     m_state = StateLoad;
+    wakeWorker();
 }
 
 std::unique_ptr<PageRequest> OrvConsole::requestForCurrentPage() const
@@ -389,6 +463,7 @@ void OrvConsole::get_config()
     m_poll->start(OperationPollMs);
     m_operationRunning = true;
     m_state = StateRefresh;
+    wakeWorker();
 }
 
 void OrvConsole::save_config()
@@ -421,12 +496,15 @@ void OrvConsole::save_config()
     m_poll->start(OperationPollMs);
     m_operationRunning = true;
     m_state = StateSave;
+    wakeWorker();
 }
 
 // ---- worker thread ---------------------------------------------------------------
 
 void OrvConsole::timer_operate()
 {
+    if (m_closing)
+        return; // the exit button was pressed: no new device call
     const int state = m_state.load();
     if (state == StateLogin)
         workerLogin();
@@ -440,13 +518,13 @@ void OrvConsole::workerLogin()
     if (!client)
         return;
     qDebug() << "Login";
-    if (client->Login())
-        return;
-    if (loginRetried(client->GetError(0)))
-        return;
-    // A final failure: no device operation runs until the console is closed.
-    m_workerTimer->stop();
-    QThread::currentThread()->exit(0);
+    if (!client->Login() && !loginRetried(client->GetError(0))) {
+        // A final failure: no device operation runs until the console is closed.
+        m_workerTimer->stop();
+        QThread::currentThread()->exit(0);
+    }
+    // A retry still waits for the next tick; only the outcome is reported sooner.
+    wakePoll();
 }
 
 void OrvConsole::workerPageOperation(int state)
@@ -458,6 +536,7 @@ void OrvConsole::workerPageOperation(int state)
     if (!request || request->kind == PageKind::None) {
         client->SetError(1, 1); // nothing the worker could act on: end the busy indicator
         m_state = StateIdle;
+        wakePoll();
         return;
     }
     const PageKind kind = request->kind;
@@ -476,16 +555,20 @@ void OrvConsole::workerPageOperation(int state)
             putFinished(std::move(request));
     }
     m_state = StateIdle;
+    wakePoll();
 }
 
 // ---- poll (user-interface thread) ------------------------------------------------
 
 void OrvConsole::timer_movie()
 {
-    if (m_inMessage)
-        return; // the box's own event loop keeps this timer running
-    DeviceClient* client = DeviceClient::Instance();
-    if (!client || !busyRunning())
+    if (m_inMessage) {
+        m_pollMissed = true; // the box's own event loop keeps this timer running
+        return;
+    }
+    // The indicator first: a wake-up still queued after the session ended must not create a
+    // fresh client.
+    if (!busyRunning() || !DeviceClient::Instance())
         return;
     if (m_state.load() == StateLogin)
         pollLogin();
@@ -515,8 +598,11 @@ void OrvConsole::pollLogin()
         client->ClearLoginError(DisconnectCode); // report this disconnect once
         if (!showError(message))
             return;
+        m_state = StateLogin;
+        wakeWorker();
+        return;
     }
-    m_state = StateLogin;
+    m_state = StateLogin; // 3, 7 or 8: the worker's next tick tries again
 }
 
 void OrvConsole::pollOperation()
@@ -572,6 +658,10 @@ bool OrvConsole::showError(const QString& text)
     if (!alive)
         return false;
     m_inMessage = false;
+    if (m_pollMissed) {
+        m_pollMissed = false;
+        wakePoll(); // an outcome may have arrived while the box was open
+    }
     return true;
 }
 

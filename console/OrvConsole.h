@@ -33,8 +33,13 @@ public:
 
     // True after the exit button ended the device session.
     bool sessionEnded() const { return m_sessionEnded; }
+    // True from the exit button until the device session has been released.
+    bool sessionClosing() const { return m_closing.load(); }
     // Starts a new device session with the parameters the console was built with.
     void restartSession();
+    // Keeps the host's events flowing until no console is still releasing its session, so
+    // that a new session never overlaps the end of the previous one.
+    static void waitForClosingSessions();
 
     int operationState() const { return m_state.load(); }
     // True while a load, refresh or save has not been reported back yet.
@@ -42,6 +47,10 @@ public:
     int currentItemId() const { return m_currentId.load(); }
     OrvDlg* currentPage() const { return m_current; }
     QTreeView* tree() const { return m_tree; }
+
+Q_SIGNALS:
+    // The closing session has logged out and the device library is released.
+    void sessionReleased();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +73,11 @@ private:
     void setUpBusyIndicator();
     void setUpWorker();
     void teardown();
+    void beginTeardown();
+    void finishTeardown();
+    bool waitForRelease();
+    void wakeWorker();
+    void wakePoll();
     void startBusy(int pollMs);
     void stopBusy();
     void startPageBusy();
@@ -100,6 +114,8 @@ private:
     OrvDlg* m_storagePage = nullptr;
     std::atomic<int> m_state{ConsoleRules::StateIdle};
     std::atomic<int> m_currentId{-1};
+    // Set by the exit button until the session is released; the worker starts no new call.
+    std::atomic<bool> m_closing{false};
 
     // Operations
     QMovie* m_movie = nullptr;
@@ -117,6 +133,7 @@ private:
     bool m_operationRunning = false; // a load, refresh or save is under way
     bool m_loadQueued = false;       // the page was switched during an operation
     bool m_inMessage = false;        // a message box is open inside the poll
+    bool m_pollMissed = false;       // a poll was skipped while the box was open
     bool m_sessionEnded = false;
 
     // Kept so that a console closed by its exit button can log in again.

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QTreeView>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace B = DeviceBlocks;
@@ -115,6 +117,25 @@ int32_t heldLogin(const char* address, uint16_t port, const char* user, const ch
     return g_fakeLogin(address, port, user, password, mode, reserved, info, error);
 }
 
+// State queries that can be held inside the library, so a request can be looked at while
+// the worker is still on it.
+std::atomic<bool> g_holdQueries{false};
+decltype(SdkApi::QueryDeviceState) g_fakeQuery = nullptr;
+
+std::atomic<bool> g_queryHeld{false};
+
+KV_BOOL heldQuery(int32_t handle, int32_t query, void* buffer, int32_t size, int32_t* returned, int32_t timeoutMs)
+{
+    QElapsedTimer held;
+    held.start();
+    while (g_holdQueries.load() && held.elapsed() < 5000) {
+        g_queryHeld = true;
+        QThread::msleep(1);
+    }
+    g_queryHeld = false;
+    return g_fakeQuery(handle, query, buffer, size, returned, timeoutMs);
+}
+
 } // namespace
 
 class ConsoleTest : public QObject
@@ -155,6 +176,52 @@ private:
             || !QTest::qWaitFor([&] { return idle(console); }, LoadTimeoutMs))
             return nullptr;
         return console;
+    }
+
+    SdkApi m_held;
+
+    // The fake with its state queries held while g_holdQueries is set.
+    void holdQueriesOnDemand()
+    {
+        m_held = *m_fake->api();
+        g_fakeQuery = m_held.QueryDeviceState;
+        m_held.QueryDeviceState = &heldQuery;
+        g_holdQueries = false;
+        DeviceClient::setSdkApi(&m_held);
+    }
+
+    // Index of the first recorded call of OP at or after FROM; -1 when there is none.
+    int indexOf(Op op, int from = 0) const
+    {
+        const auto calls = m_fake->calls();
+        for (int i = from; i < calls.size(); ++i)
+            if (calls[i].op == op)
+                return i;
+        return -1;
+    }
+
+    // The exit button, clicked while a refresh is held inside the library; DURING runs from
+    // the host's event loop while the console waits for that call to end.
+    void closeDuringARefresh(OrvConfig* config, const std::function<void(QWidget*)>& during)
+    {
+        ModalAnswer::actLater([this, during](QWidget* w) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            g_holdQueries = true;
+            QVERIFY(QMetaObject::invokeMethod(w, "get_config"));
+            QTRY_VERIFY(g_queryHeld.load());
+            QTimer::singleShot(50, w, [w, during] { during(w); });
+            QTest::mouseClick(w->findChild<PushButton*>(), Qt::LeftButton);
+        }, 0, "OrvConsole");
+        QVERIFY(config->Init(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
+                             const_cast<char*>("secret"), nullptr));
+    }
+
+    // One logout, right after the held refresh's call, then the library's cleanup.
+    bool releasedAfterTheRefresh() const
+    {
+        const int logout = indexOf(Op::LogoutDevice);
+        return m_fake->count(Op::LogoutDevice) == 1 && m_fake->count(Op::CleanupSdk) == 1 && logout > 0
+            && m_fake->calls().at(logout - 1).op == Op::QueryDeviceState && indexOf(Op::CleanupSdk) > logout;
     }
 
     int modalBoxesNamed(const QString& text) const
@@ -209,14 +276,17 @@ private Q_SLOTS:
 
     void refreshReadsTheDeviceAgain()
     {
+        holdQueriesOnDemand();
         scriptDevice("V2.5.0", 8);
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         const int reads = m_fake->count(Op::QueryDeviceState);
 
         scriptDevice("V2.6.1", 16);
+        g_holdQueries = true; // the worker may take the request at once: keep it there
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
         QCOMPARE(console->operationState(), int(ConsoleRules::StateRefresh));
+        g_holdQueries = false;
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && labelText(console, "videoInValue") == "16", LoadTimeoutMs);
         QCOMPARE(labelText(console, "versionValue"), QString("V2.6.1,Build:2026-3-14"));
         QCOMPARE(m_fake->count(Op::QueryDeviceState), reads + 1);
@@ -568,6 +638,70 @@ private Q_SLOTS:
         QVERIFY(config.Init(const_cast<char*>("other"), 1, nullptr, const_cast<char*>("x"), nullptr));
         QCOMPARE(m_fake->count(Op::LoginDevice), 2);
         QCOMPARE(m_fake->calls(Op::LoginDevice).last().address, QByteArray("127.0.0.1"));
+        QVERIFY(ModalAnswer::waitDone());
+    }
+
+    // The host keeps running while the call under way ends; the session is then released in
+    // order (the call, logout, cleanup) before Init returns.
+    void exitDuringACallHidesAtOnceAndReleasesInOrder()
+    {
+        holdQueriesOnDemand();
+        scriptDevice();
+        OrvConfig config;
+        bool sawWait = false;
+        closeDuringARefresh(&config, [&](QWidget* console) {
+            sawWait = true;
+            QVERIFY(console->isHidden());
+            QVERIFY(g_queryHeld.load());
+            QCOMPARE(m_fake->count(Op::LogoutDevice), 0);
+            g_holdQueries = false;
+        });
+        QVERIFY(sawWait);
+        QVERIFY(releasedAfterTheRefresh());
+    }
+
+    void destroyingTheObjectWhileTheExitButtonWaits()
+    {
+        holdQueriesOnDemand();
+        scriptDevice();
+        auto* config = new OrvConfig;
+        bool destroyed = false;
+        closeDuringARefresh(config, [&](QWidget*) {
+            g_holdQueries = false;
+            delete config;
+            destroyed = true;
+        });
+        QVERIFY(destroyed);
+        QVERIFY(releasedAfterTheRefresh());
+    }
+
+    // A second console opened while the first one is still closing logs in only after the
+    // first session is released.
+    void initDuringAClosingSessionWaitsForItsRelease()
+    {
+        holdQueriesOnDemand();
+        scriptDevice();
+        OrvConfig config;
+        closeDuringARefresh(&config, [&](QWidget*) {
+            // The call under way ends only once the new Init has started.
+            QTimer::singleShot(100, [] { g_holdQueries = false; });
+            OrvConfig other;
+            ModalAnswer::actLater([](QWidget* w) {
+                QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+                QTest::keyClick(w, Qt::Key_Escape);
+            }, 0, "OrvConsole");
+            QVERIFY(other.Init(const_cast<char*>("10.1.1.9"), 9000, const_cast<char*>("second"),
+                               const_cast<char*>("other"), nullptr));
+        });
+        QCOMPARE(m_fake->count(Op::LoginDevice), 2);
+        const FakeSdk::Call second = m_fake->calls(Op::LoginDevice).last();
+        QCOMPARE(second.address, QByteArray("10.1.1.9"));
+        QCOMPARE(second.user, QByteArray("second"));
+        QCOMPARE(m_fake->count(Op::CleanupSdk), 2);
+        const int firstCleanup = indexOf(Op::CleanupSdk);
+        QVERIFY(indexOf(Op::LogoutDevice) < firstCleanup);
+        QVERIFY(indexOf(Op::InitSdk, 1) > firstCleanup);
+        QVERIFY(indexOf(Op::LoginDevice, firstCleanup) > firstCleanup);
         QVERIFY(ModalAnswer::waitDone());
     }
 
