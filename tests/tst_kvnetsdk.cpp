@@ -344,7 +344,8 @@ void TestKvNetSdk::slowRecorderStillLogsIn()
     call.run();
     QCOMPARE(call.error, int32_t(KV_LOGIN_OK));
     QVERIFY(call.handle > 0);
-    QVERIFY2(call.elapsedMs >= 6000, qPrintable(QString::number(call.elapsedMs)));
+    // Longer in all than the 5000 ms each step of the login may wait.
+    QVERIFY2(call.elapsedMs > 5000, qPrintable(QString::number(call.elapsedMs)));
     m_sim.setFaults(sim::SimFaults());
     QVERIFY(LogoutDevice(call.handle));
 }
