@@ -120,6 +120,22 @@ private Q_SLOTS:
             QCOMPARE(c->ChannelCount(), 8);
     }
 
+    // Each answer of the login comes 3 s late: more than half the library's 5000 ms limit, so
+    // only a limit per exchange lets the login through.
+    void slowRecorderStillLogsIn()
+    {
+        startSim("local8");
+        sim::SimFaults faults;
+        faults.delayMs = 3000;
+        m_sim->setFaults(faults);
+        DeviceClient* c = client();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(c->Login());
+        QCOMPARE(c->GetError(0), 0);
+        QVERIFY2(clock.elapsed() > 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void repeatedWrongPasswordsLockTheAccount()
     {
         startSim("local8");

@@ -117,7 +117,6 @@ private slots:
     void refusedLoginFault();
     void cannotConnectToClosedPort();
     void timeoutAgainstSilentPeer();
-    void slowRecorderStillLogsIn();
     void peerNotSpeakingProtocol();
     void peerClosingDuringHandshake();
     void adminModeLogin();
@@ -328,26 +327,6 @@ void TestKvNetSdk::timeoutAgainstSilentPeer()
     call.run();
     QCOMPARE(call.error, int32_t(KV_LOGIN_TIMEOUT));
     QVERIFY2(call.elapsedMs >= 4500 && call.elapsedMs < 10000, qPrintable(QString::number(call.elapsedMs)));
-}
-
-// Each answer of the login comes 3 s late: more than half the limit, so only a limit per
-// exchange lets the login through.
-void TestKvNetSdk::slowRecorderStillLogsIn()
-{
-    sim::SimFaults f;
-    f.delayMs = 3000;
-    m_sim.setFaults(f);
-    LoginCall call;
-    call.port = m_sim.port();
-    call.user = "viewer";
-    call.password = UserPassword;
-    call.run();
-    QCOMPARE(call.error, int32_t(KV_LOGIN_OK));
-    QVERIFY(call.handle > 0);
-    // Longer in all than the 5000 ms each step of the login may wait.
-    QVERIFY2(call.elapsedMs > 5000, qPrintable(QString::number(call.elapsedMs)));
-    m_sim.setFaults(sim::SimFaults());
-    QVERIFY(LogoutDevice(call.handle));
 }
 
 void TestKvNetSdk::peerNotSpeakingProtocol()
