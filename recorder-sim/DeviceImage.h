@@ -3,6 +3,8 @@
 #ifndef SIM_DEVICEIMAGE_H
 #define SIM_DEVICEIMAGE_H
 
+#include "recorder-sim/SimAdapt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -71,6 +73,9 @@ struct DeviceImage {
     // Disk lists of queries 4 and 10; a list that is not supported is never answered.
     bool diskListSupported[2] = {false, false};
     QVector<SimDisk> disks[2];
+
+    // Stream settings beyond these limits are stored clamped instead of refused.
+    SimAdapt adapt;
 };
 
 }

@@ -509,7 +509,11 @@ int DeviceModel::setConfig(int32_t command, int32_t channel, const QByteArray& b
         why = BlockValidator::network(block, d->d.cardCount);
         next = keepMacs(block, d->d.network);
         break;
-    case B::CmdLocalEncode: why = BlockValidator::localEncode(block, d->d); break;
+    case B::CmdLocalEncode:
+        if (d->d.adapt.adapts())
+            next = d->d.adapt.localEncode(block, d->d.localChannels);
+        why = BlockValidator::localEncode(next, d->d);
+        break;
     case B::CmdRecordPlan: why = BlockValidator::recordPlan(block); break;
     default: why = BlockValidator::dns(block); break;
     }
@@ -659,13 +663,14 @@ int DeviceModel::setNetEncodeConfig(int32_t stream, const QByteArray& block)
         return KV_ERR_UNSUPPORTED;
     if (block.size() != field->size())
         return KV_ERR_SIZE_MISMATCH;
+    const QByteArray next = d->d.adapt.adapts() ? d->d.adapt.netEncodeConfig(block, *field) : block;
     const QString why =
-        BlockValidator::netEncodeConfig(block, *field, d->d.netAbility[stream], d->d.networkChannels);
+        BlockValidator::netEncodeConfig(next, *field, d->d.netAbility[stream], d->d.networkChannels);
     if (!why.isEmpty()) {
         qDebug() << "recorder-sim: refused network encode settings" << why;
         return KV_ERR_REFUSED;
     }
-    return d->commit(field, block);
+    return d->commit(field, next);
 }
 
 int DeviceModel::netAbilityWord(int32_t channel, QByteArray* reply)

@@ -315,6 +315,7 @@ private:
     void netStream(const QJsonObject& o, const QString& path, int index, QByteArray* config);
     void recordPlan(const QJsonObject& root);
     void disks(const QJsonObject& root);
+    void adapt(const QJsonObject& root);
     void validate();
 };
 
@@ -323,7 +324,7 @@ void Builder::run(const QJsonObject& root)
     p.keys(root, QString(),
            {"profile", "description", "login", "accounts", "identity", "io", "network", "deviceType",
             "channelCounts", "channelLimits", "encodeAbility", "localChannels", "networkChannels", "recordPlan",
-            "disks"});
+            "disks", "adapt"});
     d.name = QString::fromUtf8(p.text(root, "profile", QString(), nullptr, 64));
     if (root.contains(QStringLiteral("description")) && !root.value(QStringLiteral("description")).isString())
         p.fail(QStringLiteral("description"), QStringLiteral("expected a text"));
@@ -333,6 +334,7 @@ void Builder::run(const QJsonObject& root)
     encode(root);
     recordPlan(root);
     disks(root);
+    adapt(root);
     if (!p.failed())
         validate();
 }
@@ -810,6 +812,15 @@ void Builder::disks(const QJsonObject& root)
             d.disks[l] << disk;
         }
     }
+}
+
+void Builder::adapt(const QJsonObject& root)
+{
+    const QString path = QStringLiteral("adapt");
+    const QJsonObject o = p.object(root, "adapt", QString(), false);
+    p.keys(o, path, {"maxBitRate", "maxFps"});
+    d.adapt.maxBitRate = int(p.integer(o, "maxBitRate", path, 0, 0, 65535));
+    d.adapt.maxFps = int(p.integer(o, "maxFps", path, 0, 0, 255));
 }
 
 void Builder::validate()

@@ -1,0 +1,251 @@
+#include "cli/CliApp.h"
+
+#include "cli/CliCommand.h"
+#include "cli/HostList.h"
+#include "cli/HostRunner.h"
+#include "cli/PasswordSource.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+using Cli::Page;
+
+namespace {
+
+constexpr int DefaultJobs = 4;
+constexpr int MaxJobs = 64;
+constexpr int DefaultTimeoutS = 120;
+
+const char* const Description =
+    "Backs up, compares and applies a video recorder's settings.\n"
+    "\n"
+    "Commands:\n"
+    "  show [--page PAGE] [--json]   the recorder's settings; PAGE: version, tcpip, encode, recordplan, storage\n"
+    "  export --out FILE             every record in one settings document (- for standard output)\n"
+    "  diff FILE                     what differs between FILE and the recorder, field by field\n"
+    "  apply FILE [--only PAGES] [--dry-run] [--force]\n"
+    "                                write FILE's settings, read them back, report what the recorder changed\n"
+    "\n"
+    "The password comes from --password-file, ORV_PASSWORD or the terminal, never from an argument.\n"
+    "Exit status: 0 ok, 1 differs, 2 bad input, 3 adapted, 4 other model, 5 refused, 6 unreachable,\n"
+    "7 worker failed; with --hosts the highest of all recorders.";
+
+struct Options {
+    QCommandLineOption address{"address", "Recorder address.", "ADDRESS", "127.0.0.1"};
+    QCommandLineOption port{"port", "Recorder service port (1 selects the password-only login).", "PORT", "8000"};
+    QCommandLineOption user{"user", "User name.", "USER", "admin"};
+    QCommandLineOption page{"page", "show: only this page.", "PAGE"};
+    QCommandLineOption json{"json", "Print JSON instead of text."};
+    QCommandLineOption out{"out", "export: the file to write; with --hosts a directory.", "FILE"};
+    QCommandLineOption only{"only", "apply, diff: only these pages (tcpip,encode,recordplan).", "PAGES"};
+    QCommandLineOption dryRun{"dry-run", "apply: show what would be written, write nothing."};
+    QCommandLineOption force{"force", "apply: write a file made for another model or channel count."};
+    QCommandLineOption hosts{"hosts", "Run against every recorder of FILE (ADDRESS[:PORT] [USER] per line).", "FILE"};
+    QCommandLineOption jobs{"jobs", "With --hosts: recorders worked on at once (default 4).", "N",
+                            QString::number(DefaultJobs)};
+    QCommandLineOption timeout{"timeout", "With --hosts: seconds one recorder may take (default 120).", "S",
+                               QString::number(DefaultTimeoutS)};
+    QCommandLineOption passwordFile{"password-file", "Read the password from FILE (mode 0600).", "FILE"};
+    QCommandLineOption worker{"worker"};   // one recorder of --hosts: password on stdin, one JSON line out
+
+    Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
+};
+
+int usage(QTextStream& err, const QString& message)
+{
+    err << "orvconfig-cli: " << message << "\n" << "Try 'orvconfig-cli --help'.\n";
+    err.flush();
+    return Cli::ExitBadInput;
+}
+
+bool parsePages(const QString& text, QList<Page>* out, QString* error)
+{
+    out->clear();
+    for (const QString& name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        Page p;
+        if (!Cli::pageFromName(name.trimmed(), &p) || !Cli::isWritable(p)) {
+            *error = QStringLiteral("--only: '%1' is not one of tcpip, encode, recordplan").arg(name);
+            return false;
+        }
+        if (!out->contains(p))
+            out->append(p);
+    }
+    if (out->isEmpty()) {
+        *error = QStringLiteral("--only: no page named");
+        return false;
+    }
+    return true;
+}
+
+QString hostFileName(const RecorderSession::Target& t)
+{
+    QString name = t.address + QLatin1Char('_') + QString::number(t.port) + QStringLiteral(".json");
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
+    return name;
+}
+
+void printResult(const CliCommand::Result& r, bool json, QTextStream& out, QTextStream& err)
+{
+    if (r.failedEarly && !json) {
+        err << "orvconfig-cli: " << r.summary << "\n";
+        err.flush();
+    } else if (!r.exported.isEmpty())
+        out << QString::fromUtf8(r.exported);
+    else if (json)
+        out << QString::fromUtf8(QJsonDocument(r.json).toJson(QJsonDocument::Indented));
+    else
+        for (const QString& line : r.lines)
+            out << line << "\n";
+    out.flush();
+}
+
+} // namespace
+
+int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    Options o;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QLatin1String(Description));
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addOptions({o.address, o.port, o.user, o.page, o.json, o.out, o.only, o.dryRun, o.force, o.hosts, o.jobs,
+                       o.timeout, o.passwordFile, o.worker});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("show, export, diff or apply"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("diff, apply: the settings document"), QStringLiteral("[FILE]"));
+    if (!parser.parse(args))
+        return usage(err, parser.errorText());
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        out.flush();
+        return Cli::ExitOk;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    CliCommand::Request req;
+    req.command = positional.value(0);
+    const bool needsFile = req.command == QLatin1String("diff") || req.command == QLatin1String("apply");
+    if (!QStringList{"show", "export", "diff", "apply"}.contains(req.command))
+        return usage(err, req.command.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("unknown command '%1'").arg(req.command));
+    if (positional.size() != (needsFile ? 2 : 1))
+        return usage(err, needsFile ? QStringLiteral("%1 takes one FILE").arg(req.command)
+                                    : QStringLiteral("%1 takes no FILE").arg(req.command));
+    const bool worker = parser.isSet(o.worker);
+    const bool hosts = parser.isSet(o.hosts);
+    if (worker && hosts)
+        return usage(err, QStringLiteral("--worker runs one recorder"));
+
+    bool ok = false;
+    req.target.port = parser.value(o.port).toInt(&ok);
+    if (!ok || req.target.port < 0 || req.target.port > 65535)
+        return usage(err, QStringLiteral("bad port '%1'").arg(parser.value(o.port)));
+    req.target.address = parser.value(o.address);
+    req.target.user = parser.value(o.user);
+    if (parser.isSet(o.page)) {
+        Page p;
+        if (req.command != QLatin1String("show") || !Cli::pageFromName(parser.value(o.page), &p))
+            return usage(err, QStringLiteral("--page: expected version, tcpip, encode, recordplan or storage with show"));
+        req.page = parser.value(o.page);
+    }
+    if (req.command == QLatin1String("export")) {
+        if (!parser.isSet(o.out))
+            return usage(err, QStringLiteral("export needs --out FILE"));
+        req.outPath = parser.value(o.out);
+        if (hosts && !QFileInfo(req.outPath).isDir())
+            return usage(err, QStringLiteral("with --hosts, --out names an existing directory"));
+    }
+    if (parser.isSet(o.only)) {
+        QString why;
+        if (!needsFile || !parsePages(parser.value(o.only), &req.only, &why))
+            return usage(err, needsFile ? why : QStringLiteral("--only goes with diff or apply"));
+    }
+    if ((parser.isSet(o.dryRun) || parser.isSet(o.force)) && req.command != QLatin1String("apply"))
+        return usage(err, QStringLiteral("--dry-run and --force go with apply"));
+    req.dryRun = parser.isSet(o.dryRun);
+    req.force = parser.isSet(o.force);
+    const bool json = parser.isSet(o.json);
+
+    // A bad document is refused before any password is asked for or any connection made.
+    if (needsFile) {
+        req.filePath = positional.at(1);
+        QString why;
+        if (!SettingsDocument::load(req.filePath, &req.document, &why)) {
+            err << "orvconfig-cli: " << why << "\n";
+            err.flush();
+            return Cli::ExitBadInput;
+        }
+    }
+    QVector<RecorderSession::Target> targets;
+    int jobs = DefaultJobs;
+    int timeoutS = DefaultTimeoutS;
+    if (hosts) {
+        QString why;
+        if (!HostList::load(parser.value(o.hosts), req.target.user, &targets, &why))
+            return usage(err, why);
+        jobs = parser.value(o.jobs).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > MaxJobs)
+            return usage(err, QStringLiteral("--jobs: expected 1..%1").arg(MaxJobs));
+        timeoutS = parser.value(o.timeout).toInt(&ok);
+        if (!ok || timeoutS < 1 || timeoutS > 3600)
+            return usage(err, QStringLiteral("--timeout: expected 1..3600 seconds"));
+    }
+
+    QString why;
+    const bool gotPassword =
+        worker ? PasswordSource::readStdin(&req.password)
+               : PasswordSource::obtain(parser.value(o.passwordFile),
+                                        hosts ? QStringLiteral("Password for the recorders of %1: ").arg(parser.value(o.hosts))
+                                              : QStringLiteral("Password for %1@%2: ").arg(req.target.user, req.target.name()),
+                                        &req.password, &why);
+    if (!gotPassword) {
+        err << "orvconfig-cli: " << (why.isEmpty() ? QStringLiteral("no password on standard input") : why) << "\n";
+        err.flush();
+        return Cli::ExitBadInput;
+    }
+
+    if (!hosts) {
+        const CliCommand::Result r = CliCommand::run(req);
+        req.password.fill('\0');
+        if (worker) {
+            QJsonObject line = r.json;
+            line.insert(QStringLiteral("summary"), r.summary);
+            out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << "\n";
+            out.flush();
+        } else {
+            printResult(r, json, out, err);
+        }
+        return r.exit;
+    }
+
+    // Everything a worker needs, except the recorder and the password.
+    QStringList common{req.command};
+    if (needsFile)
+        common << QFileInfo(req.filePath).absoluteFilePath();
+    if (!req.page.isEmpty())
+        common << QStringLiteral("--page") << req.page;
+    if (parser.isSet(o.only))
+        common << QStringLiteral("--only") << parser.value(o.only);
+    if (req.dryRun)
+        common << QStringLiteral("--dry-run");
+    if (req.force)
+        common << QStringLiteral("--force");
+    const QString outDir = req.outPath;
+    auto argsFor = [common, outDir](const RecorderSession::Target& t) {
+        QStringList a = common;
+        a << QStringLiteral("--worker") << QStringLiteral("--address") << t.address << QStringLiteral("--port")
+          << QString::number(t.port) << QStringLiteral("--user") << t.user;
+        if (!outDir.isEmpty())
+            a << QStringLiteral("--out") << QDir(outDir).filePath(hostFileName(t));
+        return a;
+    };
+    HostRunner runner(QCoreApplication::applicationFilePath(), argsFor, req.password, jobs, timeoutS * 1000);
+    req.password.fill('\0');
+    int worst = Cli::ExitOk;
+    runner.run(targets, [&](const HostRunner::Outcome& outcome) {
+        worst = qMax(worst, outcome.exit);
+        out << (json ? QString::fromUtf8(QJsonDocument(outcome.json).toJson(QJsonDocument::Compact)) : outcome.summary) << "\n";
+        out.flush();
+    });
+    return worst;
+}

@@ -1,0 +1,106 @@
+#include "cli/DeviceFacts.h"
+
+#include "cli/JsonCheck.h"
+#include "cli/RecordSet.h"
+#include "cli/ValueNames.h"
+#include "client/RecordBytes.h"
+#include "pages/encode/EncodeRecord.h"
+
+#include <QJsonArray>
+
+namespace RB = RecordBytes;
+namespace V = VersionRecord;
+namespace T = TcpIpRecord;
+namespace S = StorageRecord;
+using Cli::Page;
+
+QJsonObject DeviceFacts::versionPage(const QByteArray& r)
+{
+    const char* b = r.constData();
+    const int n = r.size();
+    return QJsonObject{{QStringLiteral("serial"), RB::utf8Text(b, n, V::Serial, V::SerialSize)},
+                       {QStringLiteral("version"), RB::utf8Text(b, n, V::Version, V::VersionSize)},
+                       {QStringLiteral("videoInputs"), RB::i32(b, n, V::VideoInputs)},
+                       {QStringLiteral("audioInputs"), RB::i32(b, n, V::AudioInputs)},
+                       {QStringLiteral("alarmInputs"), RB::i32(b, n, V::AlarmInputs)},
+                       {QStringLiteral("alarmOutputs"), RB::i32(b, n, V::AlarmOutputs)}};
+}
+
+QJsonObject DeviceFacts::storagePage(const QByteArray& r)
+{
+    const char* b = r.constData();
+    const int n = r.size();
+    QJsonArray disks;
+    for (int l = 0; l < 2; ++l) {
+        const int list = l == 0 ? S::FirstList : S::SecondList;
+        if (!RB::i32(b, n, list + S::ListAnswered))
+            continue;
+        const int count = int(qMin<uint32_t>(RB::u32(b, n, list + S::ListCount), uint32_t(S::MaxEntries)));
+        for (int i = 0; i < count; ++i) {
+            const int e = list + S::ListEntries + i * S::EntrySize;
+            disks.append(QJsonObject{
+                {QStringLiteral("list"), l + 1},
+                {QStringLiteral("disk"), int(RB::u8(b, n, e + DeviceBlocks::DiskList::Number)) + 1},
+                {QStringLiteral("status"), ValueNames::toJson(ValueNames::Kind::DiskStatus, RB::u8(b, n, e + DeviceBlocks::DiskList::Status))},
+                {QStringLiteral("freeMB"), double(RB::u32(b, n, e + DeviceBlocks::DiskList::Free))},
+                {QStringLiteral("totalMB"), double(RB::u32(b, n, e + DeviceBlocks::DiskList::Total))}});
+        }
+    }
+    return QJsonObject{{QStringLiteral("disks"), disks}};
+}
+
+QJsonObject DeviceFacts::decode(const RecordSet& records)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("channels"), records.channelCount);
+    if (records.has(Page::Version)) {
+        const QJsonObject v = versionPage(records[Page::Version]);
+        for (auto it = v.begin(); it != v.end(); ++it)
+            o.insert(it.key(), it.value());
+    }
+    if (records.has(Page::Encode)) {
+        const EncodeRecord e(records[Page::Encode].constData(), records[Page::Encode].size());
+        o.insert(QStringLiteral("model"), QString::fromUtf8(e.modelText()));
+        if (e.deviceTypeValid()) {
+            o.insert(QStringLiteral("deviceType"), QString::fromUtf8(e.deviceTypeText()));
+            o.insert(QStringLiteral("mode"), QString::fromUtf8(e.modeText()));
+        }
+        o.insert(QStringLiteral("videoStandard"), e.videoStandard());
+        o.insert(QStringLiteral("localChannels"), e.localChannelCount());
+        o.insert(QStringLiteral("networkChannels"), e.networkFlag() ? e.networkChannelCount() : 0);
+    }
+    if (records.has(Page::TcpIp)) {
+        const QByteArray& r = records[Page::TcpIp];
+        const int cards = qBound(0, RB::i32(r.constData(), r.size(), T::CardCount), int(T::MaxCards));
+        o.insert(QStringLiteral("networkCards"), cards);
+        QJsonObject macs;
+        for (int c = 0; c < cards; ++c)
+            macs.insert(QString::number(c + 1), RB::utf8Text(r.constData(), r.size(), T::cardMac(c), T::MacSize));
+        o.insert(QStringLiteral("macs"), macs);
+    }
+    if (records.has(Page::Storage))
+        o.insert(QStringLiteral("disks"), storagePage(records[Page::Storage]).value(QLatin1String("disks")));
+    return o;
+}
+
+void DeviceFacts::check(const QJsonObject& facts, const QString& path, JsonCheck& check)
+{
+    if (facts.contains(QLatin1String("model")))
+        check.string(facts.value(QLatin1String("model")), JsonCheck::at(path, QStringLiteral("model")), 64);
+    if (facts.contains(QLatin1String("channels")))
+        check.integer(facts.value(QLatin1String("channels")), JsonCheck::at(path, QStringLiteral("channels")), 0, 255);
+}
+
+QString DeviceFacts::mismatch(const QJsonObject& file, const QJsonObject& recorder)
+{
+    const QString model = QStringLiteral("model");
+    if (file.contains(model) && file.value(model) != recorder.value(model))
+        return QStringLiteral("the file is for model %1, the recorder is %2")
+            .arg(file.value(model).toString(), recorder.value(model).toString());
+    const QString channels = QStringLiteral("channels");
+    if (file.contains(channels) && file.value(channels).toInt() != recorder.value(channels).toInt())
+        return QStringLiteral("the file is for %1 channels, the recorder has %2")
+            .arg(file.value(channels).toInt())
+            .arg(recorder.value(channels).toInt());
+    return QString();
+}

@@ -1,0 +1,22 @@
+// A hosts file: one recorder per line, "ADDRESS[:PORT] [USER]"; "[v6-address]:PORT" for
+// IPv6; blank lines and "#" comments are skipped. No password belongs here.
+#ifndef HOSTLIST_H
+#define HOSTLIST_H
+
+#include "cli/RecorderSession.h"
+
+#include <QString>
+#include <QVector>
+
+class HostList
+{
+public:
+    static bool parse(const QByteArray& text, const QString& defaultUser, QVector<RecorderSession::Target>* out,
+                      QString* error);
+    static bool load(const QString& path, const QString& defaultUser, QVector<RecorderSession::Target>* out,
+                     QString* error);
+    // "address", "address:port", "[v6]:port" or a bare v6 address; false when malformed.
+    static bool parseAddress(const QString& text, QString* address, int* port);
+};
+
+#endif

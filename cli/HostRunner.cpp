@@ -1,0 +1,106 @@
+#include "cli/HostRunner.h"
+
+#include "cli/CliCommand.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTimer>
+#include <memory>
+
+HostRunner::HostRunner(const QString& program, std::function<QStringList(const RecorderSession::Target&)> argsFor,
+                       const QByteArray& password, int jobs, int timeoutMs)
+    : m_program(program), m_argsFor(std::move(argsFor)), m_password(password), m_jobs(qMax(1, jobs)), m_timeoutMs(timeoutMs)
+{
+}
+
+HostRunner::~HostRunner()
+{
+    m_password.fill('\0');
+}
+
+HostRunner::Outcome HostRunner::fromWorker(const RecorderSession::Target& target, int exitCode, bool crashed,
+                                           bool timedOut, const QByteArray& output, int timeoutMs)
+{
+    Outcome o;
+    o.target = target;
+    QList<QByteArray> lines = output.trimmed().split('\n');
+    const QJsonDocument doc = QJsonDocument::fromJson(lines.isEmpty() ? QByteArray() : lines.last());
+    if (timedOut) {
+        o.exit = Cli::ExitUnreachable;
+        o.summary = QStringLiteral("no result within %1 s").arg(timeoutMs / 1000);
+    } else if (crashed || !doc.isObject()) {
+        o.exit = Cli::ExitFailed;
+        o.summary = crashed ? QStringLiteral("the worker crashed") : QStringLiteral("the worker gave no result (exit %1)").arg(exitCode);
+    } else {
+        o.json = doc.object();
+        o.exit = exitCode;
+        o.summary = o.json.value(QLatin1String("summary")).toString();
+        o.json.remove(QStringLiteral("summary"));
+        return o;
+    }
+    o.json = QJsonObject{{QStringLiteral("recorder"), target.name()},
+                         {QStringLiteral("status"), CliCommand::statusWord(o.exit)},
+                         {QStringLiteral("exit"), o.exit},
+                         {QStringLiteral("message"), o.summary}};
+    o.summary = QStringLiteral("%1 %2 %3").arg(target.name(), CliCommand::statusWord(o.exit), o.summary);
+    return o;
+}
+
+QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Target>& targets,
+                                             const std::function<void(const Outcome&)>& report)
+{
+    QVector<Outcome> outcomes(targets.size());
+    QVector<bool> done(targets.size(), false);
+    int next = 0;
+    int running = 0;
+    int reported = 0;
+    QEventLoop loop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORV_PASSWORD"));
+
+    std::function<void()> startMore = [&] {
+        while (running < m_jobs && next < targets.size()) {
+            const int index = next++;
+            ++running;
+            auto* process = new QProcess(&loop);
+            auto* timer = new QTimer(process);
+            auto timedOut = std::make_shared<bool>(false);
+            process->setProcessEnvironment(env);
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, process, [process, timedOut] {
+                *timedOut = true;
+                process->kill();
+            });
+            auto finish = [&, process, index, timedOut](int code, bool crashed) {
+                outcomes[index] = fromWorker(targets.at(index), code, crashed && !*timedOut, *timedOut,
+                                             process->readAllStandardOutput(), m_timeoutMs);
+                done[index] = true;
+                --running;
+                process->deleteLater();
+                while (reported < targets.size() && done[reported])
+                    report(outcomes[reported++]);
+                startMore();
+                if (reported == targets.size())
+                    loop.quit();
+            };
+            QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                             [finish](int code, QProcess::ExitStatus status) { finish(code, status == QProcess::CrashExit); });
+            QObject::connect(process, &QProcess::errorOccurred, &loop, [finish, process](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart) {
+                    process->disconnect();
+                    finish(-1, true);
+                }
+            });
+            process->start(m_program, m_argsFor(targets.at(index)));
+            process->write(m_password + '\n');
+            process->closeWriteChannel();
+            timer->start(m_timeoutMs);
+        }
+    };
+    startMore();
+    if (reported < targets.size())
+        loop.exec();
+    return outcomes;
+}

@@ -1,0 +1,164 @@
+#include "cli/RecordPlanSettings.h"
+
+#include "cli/JsonCheck.h"
+#include "cli/ValueNames.h"
+#include "client/RecordBytes.h"
+#include "pages/recordplan/RecordPlanRecord.h"
+
+namespace P = RecordPlanRecord;
+namespace RB = RecordBytes;
+
+namespace {
+
+int channelCount(const QByteArray& record)
+{
+    return qBound(0, RB::i32(record.constData(), record.size(), P::ChannelCount), int(P::MaxChannels));
+}
+
+struct Period {
+    int flags = 0;
+    int sh = 0, sm = 0, ss = 0, eh = 0, em = 0, es = 0;
+};
+
+QJsonObject periodJson(const Period& p)
+{
+    return QJsonObject{{QStringLiteral("types"), QJsonArray::fromStringList(ValueNames::typeNames(p.flags))},
+                       {QStringLiteral("start"), ValueNames::timeText(p.sh, p.sm, p.ss)},
+                       {QStringLiteral("end"), ValueNames::timeText(p.eh, p.em, p.es)}};
+}
+
+Period readPeriod(const QJsonValue& v, const QString& path, JsonCheck& check)
+{
+    Period out;
+    const QJsonObject o = check.object(v, path);
+    check.keys(o, path, {"types", "start", "end"});
+    for (const char* key : {"types", "start", "end"})
+        if (!o.contains(QLatin1String(key)))
+            check.fail(JsonCheck::at(path, QLatin1String(key)), QStringLiteral("missing"));
+    if (check.failed())
+        return out;
+    const QString tpath = JsonCheck::at(path, QStringLiteral("types"));
+    const QJsonValue types = o.value(QLatin1String("types"));
+    if (!types.isArray() || types.toArray().isEmpty()) {
+        check.fail(tpath, QStringLiteral("expected a list of \"regular\", \"motion\", \"alarm\""));
+        return out;
+    }
+    for (const QJsonValue& t : types.toArray()) {
+        int flag = 0;
+        if (!t.isString() || !ValueNames::typeFlags(t.toString(), &flag)) {
+            check.fail(tpath, QStringLiteral("expected a list of \"regular\", \"motion\", \"alarm\""));
+            return out;
+        }
+        out.flags |= flag;
+    }
+    const QString spath = JsonCheck::at(path, QStringLiteral("start"));
+    const QString epath = JsonCheck::at(path, QStringLiteral("end"));
+    const QString start = check.string(o.value(QLatin1String("start")), spath, 8);
+    const QString end = check.string(o.value(QLatin1String("end")), epath, 8);
+    if (check.failed())
+        return out;
+    if (!ValueNames::parseTime(start, &out.sh, &out.sm, &out.ss) || out.sh > 23)
+        check.fail(spath, QStringLiteral("expected HH:MM:SS from 00:00:00 to 23:59:59"));
+    else if (!ValueNames::parseTime(end, &out.eh, &out.em, &out.es))
+        check.fail(epath, QStringLiteral("expected HH:MM:SS from 00:00:00 to 24:00:00"));
+    return out;
+}
+
+void writeDay(QByteArray* record, int c, int d, const QVector<Period>& periods)
+{
+    char* r = record->data();
+    const int n = record->size();
+    for (int p = 0; p < P::Periods; ++p) {
+        const Period v = p < periods.size() ? periods.at(p) : Period();
+        const int off = P::period(c, d, p);
+        RB::setI32(r, n, off + P::PFlags, v.flags);
+        RB::setI32(r, n, off + P::PStartHour, v.sh);
+        RB::setI32(r, n, off + P::PStartMinute, v.sm);
+        RB::setI32(r, n, off + P::PStartSecond, v.ss);
+        RB::setI32(r, n, off + P::PEndHour, v.eh);
+        RB::setI32(r, n, off + P::PEndMinute, v.em);
+        RB::setI32(r, n, off + P::PEndSecond, v.es);
+    }
+}
+
+} // namespace
+
+QJsonArray RecordPlanSettings::decodeDay(const QByteArray& record, int c, int d)
+{
+    QJsonArray periods;
+    const char* r = record.constData();
+    const int n = record.size();
+    for (int p = 0; p < P::Periods; ++p) {
+        const int off = P::period(c, d, p);
+        Period v;
+        v.flags = RB::i32(r, n, off + P::PFlags);
+        if (v.flags == 0)
+            continue;
+        v.sh = RB::i32(r, n, off + P::PStartHour);
+        v.sm = RB::i32(r, n, off + P::PStartMinute);
+        v.ss = RB::i32(r, n, off + P::PStartSecond);
+        v.eh = RB::i32(r, n, off + P::PEndHour);
+        v.em = RB::i32(r, n, off + P::PEndMinute);
+        v.es = RB::i32(r, n, off + P::PEndSecond);
+        periods.append(periodJson(v));
+    }
+    return periods;
+}
+
+QJsonObject RecordPlanSettings::decode(const QByteArray& record)
+{
+    QJsonObject channels;
+    for (int c = 0; c < channelCount(record); ++c) {
+        QJsonObject days;
+        for (int d = 0; d < P::Days; ++d)
+            days.insert(ValueNames::dayName(d), decodeDay(record, c, d));
+        channels.insert(QString::number(c + 1), days);
+    }
+    return QJsonObject{{QStringLiteral("channels"), channels}};
+}
+
+void RecordPlanSettings::apply(const QJsonObject& settings, const QString& path, QByteArray* record, JsonCheck& check)
+{
+    check.keys(settings, path, {"channels"});
+    if (!settings.contains(QLatin1String("channels")) || check.failed())
+        return;
+    const QString cpath = JsonCheck::at(path, QStringLiteral("channels"));
+    const QJsonObject channels = check.object(settings.value(QLatin1String("channels")), cpath);
+    for (auto it = channels.begin(); it != channels.end() && !check.failed(); ++it) {
+        const QString p = JsonCheck::at(cpath, it.key());
+        const int c = check.number(it.key(), cpath, P::MaxChannels);
+        const QJsonObject days = check.object(it.value(), p);
+        check.keys(days, p, {"sun", "mon", "tue", "wed", "thu", "fri", "sat"});
+        if (check.failed())
+            return;
+        if (record && c >= channelCount(*record)) {
+            check.fail(p, QStringLiteral("the recorder has %1 channel(s)").arg(channelCount(*record)));
+            return;
+        }
+        for (auto day = days.begin(); day != days.end() && !check.failed(); ++day) {
+            const QString dp = JsonCheck::at(p, day.key());
+            if (!day.value().isArray() || day.value().toArray().size() > P::Periods) {
+                check.fail(dp, QStringLiteral("expected a list of at most %1 periods").arg(P::Periods));
+                return;
+            }
+            const QJsonArray list = day.value().toArray();
+            QVector<Period> periods;
+            QJsonArray normal;
+            for (int i = 0; i < list.size() && !check.failed(); ++i) {
+                periods << readPeriod(list.at(i), dp + QStringLiteral("[%1]").arg(i), check);
+                normal.append(periodJson(periods.last()));
+            }
+            const int d = ValueNames::dayIndex(day.key());
+            // An unchanged day keeps its slots as they are, unused ones included.
+            if (record && !check.failed() && decodeDay(*record, c, d) != normal)
+                writeDay(record, c, d, periods);
+        }
+    }
+}
+
+void RecordPlanSettings::restoreRaw(const QByteArray& raw, QByteArray* record)
+{
+    if (raw.size() != P::Size || record->size() != P::Size)
+        return;
+    RB::copyIn(record->data(), record->size(), P::PlanBlock, raw.constData() + P::PlanBlock, P::PlanBlockSize);
+}

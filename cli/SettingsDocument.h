@@ -1,0 +1,47 @@
+// The tool's settings document (JSON), format "orvconfig-settings" version 1:
+//   format, formatVersion   identify the document; a newer version is refused
+//   exportedAt, recorder    when and from where it was exported (informative)
+//   device                  read-only facts: model, serial, version, counts, disks
+//   settings                writable settings by page: tcpip, encode, recordplan
+//   raw                     every record read, base64, so nothing undecoded is lost
+// A document may hold only some pages, or only some fields of a page.
+#ifndef SETTINGSDOCUMENT_H
+#define SETTINGSDOCUMENT_H
+
+#include "cli/CliTypes.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+struct RecordSet;
+class JsonCheck;
+
+class SettingsDocument
+{
+public:
+    // Reads and checks a whole document; the error names the file, the field and the reason.
+    static bool load(const QString& path, SettingsDocument* out, QString* error);
+    static bool parse(const QByteArray& data, SettingsDocument* out, QString* error);
+    static SettingsDocument fromRecorder(const RecordSet& records, const QString& address, int port);
+
+    QByteArray toJson() const;
+    const QJsonObject& root() const { return m_root; }
+    QJsonObject device() const;
+    bool hasSettings(Cli::Page page) const;
+    QJsonObject settings(Cli::Page page) const;
+    // The page's raw record, or empty when the document has none.
+    QByteArray raw(Cli::Page page) const;
+
+    // The page's settings decoded from its record (writable pages only).
+    static QJsonObject decodeSettings(Cli::Page page, const QByteArray& record);
+    // Checks settings of a writable page and, with a record, writes them into it.
+    static void applySettings(Cli::Page page, const QJsonObject& settings, const QString& path, QByteArray* record,
+                              JsonCheck& check);
+    static void restoreRaw(Cli::Page page, const QByteArray& raw, QByteArray* record);
+
+private:
+    QJsonObject m_root;
+};
+
+#endif
