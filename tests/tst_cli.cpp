@@ -1,0 +1,488 @@
+// orvconfig-cli against the embedded recorder simulator: round trips on the three profiles,
+// adapted and refused writes, files that must be refused before any connection, passwords.
+#include "cli/CliApp.h"
+#include "cli/RecordSet.h"
+#include "cli/SettingsDocument.h"
+#include "client/DeviceClient.h"
+#include "client/RecordBytes.h"
+#include "pages/encode/EncodeRecord.h"
+#include "recorder-sim/RecorderSim.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace RB = RecordBytes;
+namespace T = TcpIpRecord;
+namespace P = RecordPlanRecord;
+
+namespace {
+
+const char* const User = "tester";
+
+struct Run {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+QJsonObject readJson(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray document(const QJsonObject& settings, const QJsonObject& device = QJsonObject())
+{
+    QJsonObject root{{"format", "orvconfig-settings"}, {"formatVersion", 1}, {"settings", settings}};
+    if (!device.isEmpty())
+        root.insert("device", device);
+    return QJsonDocument(root).toJson();
+}
+
+QJsonObject encodeField(int channel, const QString& stream, const QString& field, const QJsonValue& value)
+{
+    return QJsonObject{{"encode", QJsonObject{{"channels", QJsonObject{{QString::number(channel),
+                                                                        QJsonObject{{stream, QJsonObject{{field, value}}}}}}}}}};
+}
+
+} // namespace
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<sim::RecorderSim> m_sim;
+    QByteArray m_password;
+    QTemporaryDir m_dir;
+
+    void startSim(const QString& profile, const QJsonObject& extra = QJsonObject())
+    {
+        QFile f(":/profiles/" + profile + ".json");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject json = QJsonDocument::fromJson(f.readAll()).object();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            json.insert(it.key(), it.value());
+        m_sim = std::make_unique<sim::RecorderSim>();
+        QString error;
+        QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(json).toJson(), &error), qPrintable(error));
+        m_password = "pw-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
+        m_sim->model().addAccount(User, m_password, true);
+        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        qputenv("ORV_PASSWORD", m_password);
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    Run cli(const QStringList& args, bool withRecorder = true)
+    {
+        QStringList all{"orvconfig-cli"};
+        all << args;
+        if (withRecorder)
+            all << "--port" << QString::number(m_sim->port()) << "--user" << User;
+        Run r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        r.exit = CliApp::run(all, out, err);
+        return r;
+    }
+
+    // The console's own client, logged in, with the version read done as the console does.
+    DeviceClient* client()
+    {
+        DeviceClient* c = DeviceClient::Instance();
+        c->SetLoginParams("127.0.0.1", m_sim->port(), User, m_password.constData());
+        if (!c->Login())
+            return nullptr;
+        QByteArray v(VersionRecord::Size, '\0');
+        c->ReadVersion(v.data(), true);
+        return c;
+    }
+
+    QByteArray read(Cli::Page page)
+    {
+        DeviceClient* c = client();
+        QByteArray r(RecordSet::recordSize(page), '\0');
+        bool ok = c != nullptr;
+        if (ok && page == Cli::Page::Encode) ok = c->ReadEncode(r.data(), true);
+        if (ok && page == Cli::Page::TcpIp) ok = c->ReadNetwork(r.data(), true);
+        if (ok && page == Cli::Page::RecordPlan) ok = c->ReadRecordPlan(r.data(), true);
+        DeviceClient::Release();
+        return ok ? r : QByteArray();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void cleanup()
+    {
+        DeviceClient::Release();
+        m_sim.reset();
+        qunsetenv("ORV_PASSWORD");
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("local8") << "local8";
+        QTest::newRow("hybrid") << "hybrid";
+        QTest::newRow("channel-mode") << "channel-mode";
+    }
+
+    // Export, change the recorder through the console's client, see the change in diff, put it
+    // back with apply, and get the very same records again.
+    void roundTrip()
+    {
+        QFETCH(QString, profile);
+        startSim(profile);
+        const QString first = path(profile + "-first.json");
+        Run r = cli({"export", "--out", first});
+        QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+        const QJsonObject exported = readJson(first);
+        QCOMPARE(exported.value("raw").toObject().keys(),
+                 QStringList({"encode", "recordplan", "storage", "tcpip", "version"}));
+
+        DeviceClient* c = client();
+        QVERIFY(c);
+        QByteArray e(EncodeLayout::Size, '\0');
+        QVERIFY(c->ReadEncode(e.data(), true));
+        EncodeRecord rec(e.constData(), e.size());
+        const int oldRate = rec.bitRate(0, EncodeRecord::MainStream);
+        rec.setBitRate(0, EncodeRecord::MainStream, uint16_t(oldRate - 512));
+        const bool network = rec.networkFlag() != 0;
+        const int oldNetRate = rec.netBitRate(true, 0);
+        if (network)
+            rec.setNetBitRate(true, 0, 1024);
+        QVERIFY(c->SaveEncode(rec.data()));
+        QByteArray t(T::Size, '\0');
+        QVERIFY(c->ReadNetwork(t.data(), true));
+        const QString oldDns = RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize);
+        RB::setText(t.data(), t.size(), T::dnsAlternate(), T::AddressSize, "9.9.9.9");
+        QVERIFY(c->SaveNetwork(t.constData()));
+        QByteArray p(P::Size, '\0');
+        QVERIFY(c->ReadRecordPlan(p.data(), true));
+        const int period = P::period(0, 0, 0);
+        RB::setI32(p.data(), p.size(), period + P::PFlags, P::FlagMotion);
+        RB::setI32(p.data(), p.size(), period + P::PStartHour, 0);
+        RB::setI32(p.data(), p.size(), period + P::PEndHour, 12);
+        RB::setI32(p.data(), p.size(), period + P::PEndMinute, 30);
+        QVERIFY(c->SaveRecordPlan(p.constData()));
+        DeviceClient::Release();
+
+        r = cli({"diff", first});
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.out.contains(QString("encode.channels.1.main.bitRate: recorder %1, file %2\n").arg(oldRate - 512).arg(oldRate)),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QString("tcpip.dns.alternate: recorder 9.9.9.9, file %1\n")
+                                    .arg(oldDns.isEmpty() ? QString("\"\"") : oldDns)),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains("recordplan.channels.1.sun: recorder motion 00:00:00-12:30:00"), qPrintable(r.out));
+        if (network)
+            QVERIFY2(r.out.contains(QString("encode.channels.5.main.bitRate: recorder 1024, file %1\n").arg(oldNetRate)),
+                     qPrintable(r.out));
+        QCOMPARE(r.out.count('\n'), network ? 4 : 3);
+
+        r = cli({"apply", first});
+        QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains("encode: written") && r.out.contains("tcpip: written") && r.out.contains("recordplan: written"),
+                 qPrintable(r.out));
+        QCOMPARE(cli({"diff", first}).out, QString("no differences\n"));
+
+        const QString second = path(profile + "-second.json");
+        QCOMPARE(cli({"export", "--out", second}).exit, 0);
+        const QJsonObject again = readJson(second);
+        QCOMPARE(again.value("raw"), exported.value("raw"));
+        QCOMPARE(again.value("settings"), exported.value("settings"));
+    }
+
+    void exportHoldsNoSecret()
+    {
+        startSim("local8");
+        const QString file = path("secret-check.json");
+        QCOMPARE(cli({"export", "--out", file}).exit, 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.isEmpty());
+        for (const QByteArray& form : {m_password, m_password.toBase64(), m_password.toHex()})
+            QVERIFY(!bytes.contains(form));
+        QVERIFY(!bytes.contains("\"user\""));
+    }
+
+    void adaptedValuesAreReported_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QJsonObject>("adapt");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<int>("stored");
+        const QJsonObject none;
+        QTest::newRow("local bit rate capped") << "local8" << QJsonObject{{"maxBitRate", 4096}} << 1 << "bitRate" << 6000 << 3 << 4096;
+        QTest::newRow("local bit rate kept") << "local8" << none << 1 << "bitRate" << 6000 << 0 << 6000;
+        QTest::newRow("local frame rate capped") << "local8" << QJsonObject{{"maxFps", 25}} << 2 << "fps" << 40 << 3 << 25;
+        QTest::newRow("local frame rate refused") << "local8" << none << 2 << "fps" << 40 << 5 << -1;
+        QTest::newRow("network frame rate capped") << "hybrid" << QJsonObject{{"maxFps", 25}} << 5 << "fps" << 30 << 3 << 25;
+        QTest::newRow("network bit rate capped") << "hybrid" << QJsonObject{{"maxBitRate", 4000}} << 5 << "bitRate" << 6000 << 3 << 4000;
+    }
+
+    void adaptedValuesAreReported()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QJsonObject, adapt);
+        QFETCH(int, channel);
+        QFETCH(QString, field);
+        QFETCH(int, sent);
+        QFETCH(int, exit);
+        QFETCH(int, stored);
+        startSim(profile, adapt.isEmpty() ? QJsonObject() : QJsonObject{{"adapt", adapt}});
+        const QString file = path("adapt.json");
+        writeFile(file, document(encodeField(channel, "main", field, sent)));
+        const Run r = cli({"apply", file, "--json"});
+        QVERIFY2(r.exit == exit, qPrintable(r.out + r.err));
+        const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonObject page = result.value("pages").toArray().at(0).toObject();
+        const QString name = QString("encode.channels.%1.main.%2").arg(channel).arg(field);
+        if (stored < 0) {
+            QCOMPARE(page.value("outcome").toString(), QString("not written"));
+            QCOMPARE(result.value("status").toString(), QString("refused"));
+        } else if (stored != sent) {
+            QCOMPARE(page.value("outcome").toString(), QString("adapted"));
+            QCOMPARE(page.value("adapted").toArray(),
+                     QJsonArray({QJsonObject{{"field", name}, {"sent", sent}, {"stored", stored}}}));
+        } else {
+            QCOMPARE(page.value("outcome").toString(), QString("written"));
+            QVERIFY(page.value("adapted").toArray().isEmpty());
+        }
+        // The text report says the same, and the recorder holds what was reported.
+        const Run again = cli({"diff", file});
+        if (stored >= 0 && stored != sent)
+            QVERIFY2(again.out.contains(QString("%1: recorder %2, file %3").arg(name).arg(stored).arg(sent)), qPrintable(again.out));
+    }
+
+    // A recorder that refuses the second of three pages: the first stays written, the
+    // third is never sent, and the report says which is which.
+    void refusalHalfwayIsReported()
+    {
+        startSim("local8");
+        sim::SimFaults faults;
+        faults.failCommands << "SetDeviceConfig:5";
+        m_sim->setFaults(faults);
+        QJsonObject settings = encodeField(1, "main", "bitRate", 1000);
+        settings.insert("recordplan", QJsonObject{{"channels", QJsonObject{{"1", QJsonObject{{"sun", QJsonArray()}}}}}});
+        settings.insert("tcpip", QJsonObject{{"dns", QJsonObject{{"alternate", "1.2.3.4"}}}});
+        const QString file = path("halfway.json");
+        writeFile(file, document(settings));
+        const Run r = cli({"apply", file});
+        QCOMPARE(r.exit, 5);
+        QVERIFY2(r.out.contains("encode: written, 1 changed field(s), stored as sent\n"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("recordplan: not written (writing recordplan: refused by the recorder)\n"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("tcpip: not attempted\n"), qPrintable(r.out));
+        m_sim->setFaults(sim::SimFaults());
+        const QByteArray e = read(Cli::Page::Encode);
+        QCOMPARE(int(EncodeRecord(e.constData(), e.size()).bitRate(0, EncodeRecord::MainStream)), 1000);
+        const QByteArray t = read(Cli::Page::TcpIp);
+        QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize), QString("8.8.8.8"));
+    }
+
+    void loginFailures_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QByteArray("not-it") << false << 5 << "login refused: wrong password";
+        QTest::newRow("nobody listening") << QByteArray() << true << 6 << "cannot connect";
+    }
+
+    void loginFailures()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(bool, stopped);
+        QFETCH(int, exit);
+        QFETCH(QString, message);
+        startSim("local8");
+        if (!password.isEmpty())
+            qputenv("ORV_PASSWORD", password);
+        const quint16 port = m_sim->port();
+        if (stopped)
+            m_sim->stop();
+        QStringList args{"orvconfig-cli", "show", "--port", QString::number(port), "--user", User};
+        Run r;
+        QTextStream out(&r.out), err(&r.err);
+        QCOMPARE(CliApp::run(args, out, err), exit);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void badFilesAreRefusedBeforeConnecting_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        RecordSet zero;
+        for (Cli::Page p : Cli::AllPages)
+            zero[p] = QByteArray(RecordSet::recordSize(p), '\0');
+        const QByteArray whole = SettingsDocument::fromRecorder(zero, "127.0.0.1", 8000).toJson();
+        QTest::newRow("not JSON") << QByteArray("backup of recorder 3") << "not valid JSON";
+        QTest::newRow("truncated") << whole.left(whole.size() / 2) << "not valid JSON (damaged or truncated?)";
+        QTest::newRow("another tool's") << QByteArray("{\"profile\": \"local8\"}") << "format: not a settings document of orvconfig-cli";
+        QTest::newRow("newer version") << QByteArray("{\"format\": \"orvconfig-settings\", \"formatVersion\": 2}")
+                                       << "formatVersion: version 2 is newer than this tool's version 1";
+        QTest::newRow("wrong type") << document(encodeField(1, "main", "bitRate", "fast"))
+                                    << "settings.encode.channels.1.main.bitRate: expected an integer 0..65535";
+        QTest::newRow("unknown name") << document(encodeField(1, "main", "quality", "superb"))
+                                      << "settings.encode.channels.1.main.quality: unknown name 'superb'";
+        QTest::newRow("misspelt field") << document(QJsonObject{{"tcpip", QJsonObject{{"dns", QJsonObject{{"thrid", "1.1.1.1"}}}}}})
+                                        << "settings.tcpip.dns.thrid: unknown field";
+        QTest::newRow("bad address")
+            << document(QJsonObject{{"tcpip", QJsonObject{{"cards", QJsonObject{{"1", QJsonObject{{"ip", "300.1.1.1"}}}}}}}})
+            << "settings.tcpip.cards.1.ip: '300.1.1.1' is not a dotted quad";
+        QTest::newRow("channel 0") << document(encodeField(0, "main", "fps", 10)) << "settings.encode.channels.0: expected a number 1..64";
+        QTest::newRow("bad time")
+            << document(QJsonObject{{"recordplan", QJsonObject{{"channels", QJsonObject{{"1", QJsonObject{{"mon", QJsonArray{QJsonObject{
+                   {"types", QJsonArray{"regular"}}, {"start", "08:00"}, {"end", "25:00"}}}}}}}}}}})
+            << "settings.recordplan.channels.1.mon[0].end: expected HH:MM:SS";
+        QTest::newRow("raw of the wrong size")
+            << QByteArray("{\"format\": \"orvconfig-settings\", \"formatVersion\": 1, \"raw\": {\"tcpip\": \"AAAAAAAA\"}}")
+            << "raw.tcpip: 6 bytes, a tcpip record has 2424";
+    }
+
+    void badFilesAreRefusedBeforeConnecting()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString file = path("bad.json");
+        writeFile(file, content);
+        // Nothing listens on port 9: a tool that tried to connect would report that instead.
+        for (const QString& command : {QString("apply"), QString("diff")}) {
+            Run r;
+            QTextStream out(&r.out), err(&r.err);
+            qputenv("ORV_PASSWORD", "unused");
+            QCOMPARE(CliApp::run({"orvconfig-cli", command, file, "--port", "9"}, out, err), 2);
+            QVERIFY2(r.err.startsWith("orvconfig-cli: " + file + ": " + reason), qPrintable(r.err));
+            QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    // Fields that are well formed but do not fit this recorder stop apply before any write.
+    void fieldsThatDoNotFitTheRecorder_data()
+    {
+        QTest::addColumn<QJsonObject>("settings");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such channel") << encodeField(9, "main", "fps", 10) << "settings.encode.channels.9: the recorder has no channel 9";
+        QTest::newRow("network field on a local channel") << encodeField(1, "main", "width", 1280)
+                                                          << "settings.encode.channels.1.main.width: not a setting of a local channel";
+        QTest::newRow("no such card")
+            << QJsonObject{{"tcpip", QJsonObject{{"cards", QJsonObject{{"3", QJsonObject{{"dhcp", true}}}}}}}}
+            << "settings.tcpip.cards.3: the recorder has 2 network card(s)";
+    }
+
+    void fieldsThatDoNotFitTheRecorder()
+    {
+        QFETCH(QJsonObject, settings);
+        QFETCH(QString, reason);
+        startSim("local8");
+        // A second field the recorder would take: it must not be written either.
+        settings.insert("recordplan", QJsonObject{{"channels", QJsonObject{{"1", QJsonObject{{"sun", QJsonArray()}}}}}});
+        const QString file = path("misfit.json");
+        writeFile(file, document(settings));
+        const QByteArray before = read(Cli::Page::RecordPlan);
+        const Run r = cli({"apply", file});
+        QCOMPARE(r.exit, 2);
+        QVERIFY2(r.err.contains(file + ": " + reason + "; nothing written"), qPrintable(r.err));
+        QCOMPARE(read(Cli::Page::RecordPlan), before);
+    }
+
+    void otherModelNeedsForce()
+    {
+        startSim("channel-mode");
+        const QJsonObject settings{{"tcpip", QJsonObject{{"dns", QJsonObject{{"alternate", "4.4.4.4"}}}}}};
+        const QString file = path("other-model.json");
+        writeFile(file, document(settings, QJsonObject{{"model", "KV_DVR_7216"}, {"channels", 8}}));
+        Run r = cli({"apply", file});
+        QCOMPARE(r.exit, 4);
+        QVERIFY2(r.err.contains("the file is for model KV_DVR_7216, the recorder is KV_DVR_5108; nothing written"), qPrintable(r.err));
+        QCOMPARE(cli({"diff", file}).exit, 1);
+        r = cli({"apply", file, "--force"});
+        QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+        const QByteArray t = read(Cli::Page::TcpIp);
+        QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize), QString("4.4.4.4"));
+        writeFile(file, document(settings, QJsonObject{{"model", "KV_DVR_5108"}, {"channels", 16}}));
+        QCOMPARE(cli({"apply", file}).exit, 4);
+    }
+
+    void dryRunAndOnlyWriteNothingElse()
+    {
+        startSim("local8");
+        QJsonObject settings = encodeField(1, "main", "bitRate", 1000);
+        settings.insert("tcpip", QJsonObject{{"dns", QJsonObject{{"alternate", "1.2.3.4"}}}});
+        const QString file = path("partial.json");
+        writeFile(file, document(settings));
+        const QByteArray encode = read(Cli::Page::Encode);
+        Run r = cli({"apply", file, "--dry-run"});
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.out.contains("  encode.channels.1.main.bitRate: 2048 -> 1000\n"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("  tcpip.dns.alternate: 8.8.8.8 -> 1.2.3.4\n"), qPrintable(r.out));
+        QCOMPARE(read(Cli::Page::Encode), encode);
+        r = cli({"apply", file, "--only", "tcpip"});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out, QString("tcpip: written, 1 changed field(s), stored as sent\n"));
+        QCOMPARE(read(Cli::Page::Encode), encode);
+        QCOMPARE(cli({"apply", file, "--only", "storage"}).exit, 2);
+    }
+
+    void showReadsOnePage()
+    {
+        startSim("hybrid");
+        Run r = cli({"show", "--page", "encode", "--json"});
+        QCOMPARE(r.exit, 0);
+        const QJsonObject channels =
+            QJsonDocument::fromJson(r.out.toUtf8()).object().value("settings").toObject().value("encode").toObject().value("channels").toObject();
+        // Network channel 6 has a locked main stream, channel 7 an ability word that cannot be used.
+        QCOMPARE(channels.keys(), QStringList({"1", "2", "3", "4", "5", "6", "8"}));
+        QVERIFY(!channels.value("6").toObject().contains("main"));
+        QCOMPARE(channels.value("5").toObject().value("main").toObject().value("width").toInt(), 1920);
+        r = cli({"show", "--page", "version"});
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.out.contains("device.serial: KVHVR7608-4P0120240110AAWR987654321\n"), qPrintable(r.out));
+        QVERIFY(!r.out.contains("encode."));
+        const QString file = path("locked.json");
+        writeFile(file, document(encodeField(6, "main", "fps", 10)));
+        r = cli({"apply", file});
+        QCOMPARE(r.exit, 2);
+        QVERIFY2(r.err.contains("settings.encode.channels.6.main: the recorder does not let this stream be set"), qPrintable(r.err));
+    }
+
+    void passwordFileMustBePrivate()
+    {
+        startSim("local8");
+        qunsetenv("ORV_PASSWORD");
+        const QString file = path("password");
+        writeFile(file, m_password + "\n");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        Run r = cli({"show", "--page", "version", "--password-file", file});
+        QCOMPARE(r.exit, 2);
+        QVERIFY2(r.err.contains("no one else can read or write (chmod 600"), qPrintable(r.err));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        r = cli({"show", "--page", "version", "--password-file", file});
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains("device.model") || r.out.contains("device.serial"));
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"

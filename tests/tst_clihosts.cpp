@@ -1,0 +1,198 @@
+// orvconfig-cli --hosts: ten simulated recorders worked on by the program itself, a bounded
+// number at a time, one result per recorder in the order of the hosts file.
+#include "cli/HostRunner.h"
+#include "recorder-sim/RecorderSim.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Recorders = 10;
+const char* const User = "fleet";
+
+struct Run {
+    int exit = -1;
+    QStringList lines;
+    QString err;
+};
+
+} // namespace
+
+class CliHostsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::vector<std::unique_ptr<sim::RecorderSim>> m_sims;
+    QByteArray m_password = "fleet-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    QTemporaryDir m_dir;
+    QString m_hosts;
+
+    Run cli(const QStringList& args, const QByteArray& password)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORV_PASSWORD", QString::fromLatin1(password));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/orvconfig-cli", args);
+        Run r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.exit = p.exitCode();
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QString name(int i) const { return QString("127.0.0.1:%1").arg(m_sims.at(size_t(i))->port()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/orvconfig-cli"));
+        QByteArray hosts = "# the fleet\n";
+        for (int i = 0; i < Recorders; ++i) {
+            auto s = std::make_unique<sim::RecorderSim>();
+            QString error;
+            QVERIFY2(s->model().loadProfile(i % 2 ? "hybrid" : "local8", &error), qPrintable(error));
+            s->model().addAccount(User, m_password, true);
+            QVERIFY2(s->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+            hosts += "127.0.0.1:" + QByteArray::number(s->port()) + " " + User + "\n";
+            m_sims.push_back(std::move(s));
+        }
+        m_hosts = m_dir.filePath("hosts");
+        QFile f(m_hosts);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(hosts);
+    }
+
+    void exportEveryRecorder()
+    {
+        const QString out = m_dir.filePath("backups");
+        QVERIFY(QDir().mkpath(out));
+        const Run r = cli({"export", "--hosts", m_hosts, "--out", out, "--jobs", "3"}, m_password);
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.lines.size(), Recorders);
+        for (int i = 0; i < Recorders; ++i) {
+            const QString file = QString("%1/127.0.0.1_%2.json").arg(out).arg(m_sims.at(size_t(i))->port());
+            QCOMPARE(r.lines.at(i), QString("%1 ok exported to %2").arg(name(i), file));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+            QCOMPARE(doc.value("device").toObject().value("model").toString(),
+                     QString(i % 2 ? "KV_HVR_7608" : "KV_DVR_7216"));
+        }
+    }
+
+    void applyToEveryRecorder()
+    {
+        const QString file = m_dir.filePath("dns.json");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "orvconfig-settings", "formatVersion": 1,
+                    "settings": {"tcpip": {"dns": {"first": "10.0.0.53", "alternate": "10.0.1.53"}}}})");
+        f.close();
+        const Run r = cli({"apply", file, "--hosts", m_hosts, "--json"}, m_password);
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.lines.size(), Recorders);
+        for (int i = 0; i < Recorders; ++i) {
+            const QJsonObject o = QJsonDocument::fromJson(r.lines.at(i).toUtf8()).object();
+            QCOMPARE(o.value("recorder").toString(), name(i));
+            QCOMPARE(o.value("status").toString(), QString("ok"));
+            QCOMPARE(o.value("pages").toArray().at(0).toObject().value("outcome").toString(), QString("written"));
+        }
+        const Run again = cli({"diff", file, "--hosts", m_hosts, "--jobs", "10"}, m_password);
+        QCOMPARE(again.exit, 0);
+        for (int i = 0; i < Recorders; ++i)
+            QCOMPARE(again.lines.at(i), name(i) + " ok no differences");
+    }
+
+    // One recorder gone, one refusing: each is reported on its own line; the others go on.
+    void failuresStayWithTheirRecorder()
+    {
+        sim::SimFaults faults;
+        faults.refuseLogin = 5;
+        m_sims.at(3)->setFaults(faults);
+        const quint16 port = m_sims.at(6)->port();
+        m_sims.at(6)->stop();
+        const Run r = cli({"show", "--page", "version", "--hosts", m_hosts, "--jobs", "4"}, m_password);
+        m_sims.at(3)->setFaults(sim::SimFaults());
+        QString error;
+        QVERIFY2(m_sims.at(6)->start(QHostAddress::LocalHost, port, &error), qPrintable(error));
+        QCOMPARE(r.exit, 6);
+        QCOMPARE(r.lines.size(), Recorders);
+        for (int i = 0; i < Recorders; ++i) {
+            if (i == 3)
+                QCOMPARE(r.lines.at(i), name(i) + " refused login refused: the account is locked");
+            else if (i == 6)
+                QCOMPARE(r.lines.at(i), QString("127.0.0.1:%1 unreachable cannot connect").arg(port));
+            else
+                QVERIFY2(r.lines.at(i).startsWith(name(i) + " ok "), qPrintable(r.lines.at(i)));
+        }
+    }
+
+    void wrongPasswordEverywhere()
+    {
+        const Run r = cli({"show", "--hosts", m_hosts}, "not-the-password");
+        QCOMPARE(r.exit, 5);
+        for (int i = 0; i < Recorders; ++i)
+            QCOMPARE(r.lines.at(i), name(i) + " refused login refused: wrong password");
+    }
+
+    // Workers that note how many of them run at once: never more than --jobs.
+    void workersAreBounded()
+    {
+        const QString running = m_dir.filePath("running");
+        QVERIFY(QDir().mkpath(running));
+        const QString counts = m_dir.filePath("counts");
+        const QString script = QString("touch %1/w.$$; ls %1 | wc -l >> %2; sleep 0.2; rm %1/w.$$; "
+                                       "read -r secret; [ \"$secret\" = s3cret ] && echo '{\"exit\": 0, \"summary\": \"fine\"}'")
+                                   .arg(running, counts);
+        HostRunner runner("/bin/sh", [script](const RecorderSession::Target&) { return QStringList{"-c", script}; },
+                          "s3cret", 3, 60000);
+        QVector<RecorderSession::Target> targets(Recorders);
+        for (int i = 0; i < Recorders; ++i)
+            targets[i].address = QString("10.0.0.%1").arg(i + 1);   // never contacted: the workers are fakes
+        QStringList order;
+        const QVector<HostRunner::Outcome> outcomes =
+            runner.run(targets, [&](const HostRunner::Outcome& o) { order << o.target.address; });
+        QCOMPARE(order.size(), Recorders);
+        for (int i = 0; i < Recorders; ++i) {
+            QCOMPARE(order.at(i), targets.at(i).address);
+            QCOMPARE(outcomes.at(i).exit, 0);
+            QCOMPARE(outcomes.at(i).summary, QString("fine"));
+        }
+        QFile f(counts);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> seen = f.readAll().split('\n');
+        int most = 0;
+        for (const QByteArray& n : seen)
+            most = qMax(most, n.trimmed().toInt());
+        QVERIFY2(most >= 1 && most <= 3, qPrintable(QString::number(most)));
+    }
+
+    void badHostsFileIsRefused()
+    {
+        const QString file = m_dir.filePath("bad-hosts");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("127.0.0.1:8000 admin\n127.0.0.1:99999 admin\n");
+        f.close();
+        const Run r = cli({"show", "--hosts", file}, m_password);
+        QCOMPARE(r.exit, 2);
+        QVERIFY(r.lines.isEmpty());
+        QVERIFY2(r.err.contains(file + ": line 2: expected ADDRESS[:PORT] [USER]"), qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(CliHostsTest)
+#include "tst_clihosts.moc"
