@@ -55,6 +55,20 @@ void factLines(const QJsonObject& facts, QStringList* lines)
     }
 }
 
+// A backup of one recorder applied to another must not hand it the first one's address.
+QString foreignAddress(const QJsonObject& file, const QJsonObject& recorder, const QVector<ApplyPlan::PageChange>& plan)
+{
+    const QString serial = file.value(QLatin1String("serial")).toString();
+    if (serial.isEmpty() || serial == recorder.value(QLatin1String("serial")).toString())
+        return QString();
+    for (const ApplyPlan::PageChange& p : plan)
+        for (const FieldList::Change& c : p.changes)
+            if (c.field.startsWith(QLatin1String("tcpip.cards.")) && c.field.endsWith(QLatin1String(".ip")))
+                return QStringLiteral("%1 would become %2, the address of recorder %3")
+                    .arg(c.field, FieldList::text(c.after), serial);
+    return QString();
+}
+
 } // namespace
 
 QString CliCommand::statusWord(int exit)
@@ -168,11 +182,15 @@ void CliCommand::diff(const Request& r, const RecordSet& records, Result* out)
     // The device facts are shown for orientation; only settings make a difference.
     const QMap<QString, QJsonValue> fileFacts = FieldList::flatten(r.document.device(), QStringLiteral("device"));
     const QMap<QString, QJsonValue> nowFacts = FieldList::flatten(DeviceFacts::decode(records), QStringLiteral("device"));
+    QJsonArray facts;
     for (const QString& key : {QStringLiteral("device.model"), QStringLiteral("device.serial"), QStringLiteral("device.version"),
                                QStringLiteral("device.channels")})
-        if (fileFacts.contains(key) && fileFacts.value(key) != nowFacts.value(key))
+        if (fileFacts.contains(key) && fileFacts.value(key) != nowFacts.value(key)) {
             out->lines << QStringLiteral("%1: recorder %2, file %3 (read only)")
                               .arg(key, FieldList::text(nowFacts.value(key)), FieldList::text(fileFacts.value(key)));
+            facts.append(changeJson(FieldList::Change{key, nowFacts.value(key), fileFacts.value(key)}, "recorder", "file"));
+        }
+    out->json.insert(QStringLiteral("facts"), facts);
     QJsonArray differences;
     int count = 0;
     for (const ApplyPlan::PageChange& p : plan) {
@@ -204,6 +222,10 @@ void CliCommand::apply(const Request& r, const RecordSet& records, RecorderSessi
     QString error;
     if (!ApplyPlan::build(records, r.document, r.only, &plan, &error))
         return fail(out, Cli::ExitBadInput, r.filePath + QStringLiteral(": ") + error + QStringLiteral("; nothing written"));
+    const QString borrowed = foreignAddress(r.document.device(), DeviceFacts::decode(records), plan);
+    if (!borrowed.isEmpty() && !r.force)
+        return fail(out, Cli::ExitMismatch, borrowed + QStringLiteral("; nothing written (--only encode,recordplan leaves the "
+                                                                     "addresses alone, --force writes them anyway)"));
 
     QJsonArray pages;
     int exit = Cli::ExitOk;

@@ -425,6 +425,52 @@ private Q_SLOTS:
         QCOMPARE(cli({"apply", file}).exit, 4);
     }
 
+    void anotherRecordersAddressNeedsForce()
+    {
+        startSim("local8");
+        const QJsonObject settings{{"tcpip", QJsonObject{{"cards", QJsonObject{{"1", QJsonObject{{"ip", "192.168.1.99"}}}}}}}};
+        const QString file = path("borrowed.json");
+        writeFile(file, document(settings, QJsonObject{{"serial", "KV7216HQHI0820230517CCWR000000001"}}));
+        Run r = cli({"apply", file});
+        QCOMPARE(r.exit, 4);
+        QVERIFY2(r.err.contains("tcpip.cards.1.ip would become 192.168.1.99, the address of recorder "
+                                "KV7216HQHI0820230517CCWR000000001; nothing written"),
+                 qPrintable(r.err));
+        QCOMPARE(cli({"apply", file, "--only", "encode,recordplan"}).exit, 0);
+        r = cli({"apply", file, "--force"});
+        QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+        const QByteArray t = read(Cli::Page::TcpIp);
+        QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::cardIp(0), T::AddressSize), QString("192.168.1.99"));
+        // The recorder's own backup puts its address back without --force.
+        writeFile(file, document(QJsonObject{{"tcpip", QJsonObject{{"cards", QJsonObject{{"1", QJsonObject{{"ip", "192.168.1.64"}}}}}}}},
+                                 QJsonObject{{"serial", "KV7216HQHI0820230517CCWR412837561"}}));
+        QCOMPARE(cli({"apply", file}).exit, 0);
+    }
+
+    // Bytes no field decodes travel in the raw records: diff counts them, apply restores them.
+    void undecodedBytesAreRestored()
+    {
+        startSim("local8");
+        const QString file = path("raw.json");
+        QCOMPARE(cli({"export", "--out", file}).exit, 0);
+        QJsonObject doc = readJson(file);
+        QJsonObject raw = doc.value("raw").toObject();
+        QByteArray tcpip = QByteArray::fromBase64(raw.value("tcpip").toString().toLatin1());
+        const int port = T::card(0) + DeviceBlocks::Network::CardPort;
+        RB::setU16(tcpip.data(), tcpip.size(), port, 9001);
+        raw.insert("tcpip", QString::fromLatin1(tcpip.toBase64()));
+        doc.insert("raw", raw);
+        writeFile(file, QJsonDocument(doc).toJson());
+        Run r = cli({"diff", file});
+        QCOMPARE(r.exit, 1);
+        QCOMPARE(r.out, QString("tcpip: 2 undecoded byte(s) of the raw record differ\n"));
+        r = cli({"apply", file});
+        QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+        const QByteArray t = read(Cli::Page::TcpIp);
+        QCOMPARE(int(RB::u16(t.constData(), t.size(), port)), 9001);
+        QCOMPARE(cli({"diff", file}).out, QString("no differences\n"));
+    }
+
     void dryRunAndOnlyWriteNothingElse()
     {
         startSim("local8");
