@@ -75,9 +75,8 @@ int RecorderSession::login(const Target& target, const QByteArray& password, QSt
     }
     const QByteArray address = target.address.toUtf8();
     const QByteArray user = target.user.toUtf8();
-    QByteArray pw = password;
-    c->SetLoginParams(address.constData(), target.port, user.constData(), pw.constData());
-    pw.fill('\0');
+    // The client keeps its own copy of the password and wipes it when it is released.
+    c->SetLoginParams(address.constData(), target.port, user.constData(), password.constData());
     for (int attempt = 1;; ++attempt) {
         if (c->Login())
             return Cli::ExitOk;

@@ -140,6 +140,20 @@ private Q_SLOTS:
         }
     }
 
+    // A recorder that stops answering is ended at its deadline; the others are not held up.
+    void silentRecorderTimesOut()
+    {
+        sim::SimFaults faults;
+        faults.silent = true;
+        m_sims.at(2)->setFaults(faults);
+        const Run r = cli({"show", "--page", "version", "--hosts", m_hosts, "--jobs", "10", "--timeout", "2"}, m_password);
+        m_sims.at(2)->setFaults(sim::SimFaults());
+        QCOMPARE(r.exit, 6);
+        QCOMPARE(r.lines.size(), Recorders);
+        QCOMPARE(r.lines.at(2), name(2) + " unreachable no result within 2 s");
+        QVERIFY2(r.lines.at(3).startsWith(name(3) + " ok "), qPrintable(r.lines.at(3)));
+    }
+
     void wrongPasswordEverywhere()
     {
         const Run r = cli({"show", "--hosts", m_hosts}, "not-the-password");
