@@ -94,7 +94,9 @@ QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Targ
                 }
             });
             process->start(m_program, m_argsFor(targets.at(index)));
-            process->write(m_password + '\n');
+            QByteArray line = m_password + '\n';
+            process->write(line);
+            line.fill('\0');
             process->closeWriteChannel();
             timer->start(m_timeoutMs);
         }
