@@ -43,7 +43,8 @@ struct Options {
     QCommandLineOption only{"only", "apply, diff: only these pages (tcpip,encode,recordplan).", "PAGES"};
     QCommandLineOption dryRun{"dry-run", "apply: show what would be written, write nothing."};
     QCommandLineOption force{"force", "apply: write a file made for another model or channel count."};
-    QCommandLineOption hosts{"hosts", "Run against every recorder of FILE (ADDRESS[:PORT] [USER] per line).", "FILE"};
+    QCommandLineOption hosts{"hosts", "Run against every recorder of FILE (ADDRESS[:PORT] [USER] per line; --port and --user "
+                             "are the defaults).", "FILE"};
     QCommandLineOption jobs{"jobs", "With --hosts: recorders worked on at once (default 4).", "N",
                             QString::number(DefaultJobs)};
     QCommandLineOption timeout{"timeout", "With --hosts: seconds one recorder may take (default 120).", "S",
@@ -181,7 +182,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
     int timeoutS = DefaultTimeoutS;
     if (hosts) {
         QString why;
-        if (!HostList::load(parser.value(o.hosts), req.target.user, &targets, &why))
+        if (!HostList::load(parser.value(o.hosts), req.target.port, req.target.user, &targets, &why))
             return usage(err, why);
         jobs = parser.value(o.jobs).toInt(&ok);
         if (!ok || jobs < 1 || jobs > MaxJobs)

@@ -35,8 +35,8 @@ bool HostList::parseAddress(const QString& text, QString* address, int* port)
     return true;
 }
 
-bool HostList::parse(const QByteArray& text, const QString& defaultUser, QVector<RecorderSession::Target>* out,
-                     QString* error)
+bool HostList::parse(const QByteArray& text, int defaultPort, const QString& defaultUser,
+                     QVector<RecorderSession::Target>* out, QString* error)
 {
     out->clear();
     const QList<QByteArray> lines = text.split('\n');
@@ -50,6 +50,7 @@ bool HostList::parse(const QByteArray& text, const QString& defaultUser, QVector
         if (parts.isEmpty())
             continue;
         RecorderSession::Target t;
+        t.port = defaultPort;
         t.user = parts.size() > 1 ? parts.at(1) : defaultUser;
         if (parts.size() > 2 || !parseAddress(parts.at(0), &t.address, &t.port) || t.user.toUtf8().size() > 31) {
             *error = QStringLiteral("line %1: expected ADDRESS[:PORT] [USER]").arg(i + 1);
@@ -69,16 +70,21 @@ bool HostList::parse(const QByteArray& text, const QString& defaultUser, QVector
     return true;
 }
 
-bool HostList::load(const QString& path, const QString& defaultUser, QVector<RecorderSession::Target>* out,
-                    QString* error)
+bool HostList::load(const QString& path, int defaultPort, const QString& defaultUser,
+                    QVector<RecorderSession::Target>* out, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
         return false;
     }
+    constexpr qint64 MaxHostsBytes = 4 * 1024 * 1024;
+    if (f.size() > MaxHostsBytes) {
+        *error = QStringLiteral("%1: larger than %2 bytes").arg(path).arg(MaxHostsBytes);
+        return false;
+    }
     QString why;
-    if (!parse(f.readAll(), defaultUser, out, &why)) {
+    if (!parse(f.read(MaxHostsBytes), defaultPort, defaultUser, out, &why)) {
         *error = path + QStringLiteral(": ") + why;
         return false;
     }

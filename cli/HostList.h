@@ -11,10 +11,11 @@
 class HostList
 {
 public:
-    static bool parse(const QByteArray& text, const QString& defaultUser, QVector<RecorderSession::Target>* out,
-                      QString* error);
-    static bool load(const QString& path, const QString& defaultUser, QVector<RecorderSession::Target>* out,
-                     QString* error);
+    // A line without a port or a user takes defaultPort and defaultUser.
+    static bool parse(const QByteArray& text, int defaultPort, const QString& defaultUser,
+                      QVector<RecorderSession::Target>* out, QString* error);
+    static bool load(const QString& path, int defaultPort, const QString& defaultUser,
+                     QVector<RecorderSession::Target>* out, QString* error);
     // "address", "address:port", "[v6]:port" or a bare v6 address; false when malformed.
     static bool parseAddress(const QString& text, QString* address, int* port);
 };

@@ -70,8 +70,14 @@ bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString*
         *error = QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
         return false;
     }
+    // Far above any export (a few hundred KiB), far below what could exhaust memory.
+    constexpr qint64 MaxDocumentBytes = 16 * 1024 * 1024;
+    if (f.size() > MaxDocumentBytes) {
+        *error = QStringLiteral("%1: %2 bytes, larger than any settings document").arg(path).arg(f.size());
+        return false;
+    }
     QString why;
-    if (!parse(f.readAll(), out, &why)) {
+    if (!parse(f.read(MaxDocumentBytes), out, &why)) {
         *error = path + QStringLiteral(": ") + why;
         return false;
     }
