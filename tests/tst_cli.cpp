@@ -1,6 +1,7 @@
 // orvconfig-cli against the embedded recorder simulator: round trips on the three profiles,
 // adapted and refused writes, files that must be refused before any connection, passwords.
 #include "cli/CliApp.h"
+#include "cli/ValueNames.h"
 #include "cli/RecordSet.h"
 #include "cli/SettingsDocument.h"
 #include "client/DeviceClient.h"
@@ -132,6 +133,29 @@ private Q_SLOTS:
         DeviceClient::Release();
         m_sim.reset();
         qunsetenv("ORV_PASSWORD");
+    }
+
+    // Every code a field can hold is written so that it reads back as the same code.
+    void everyCodeReadsBack()
+    {
+        using K = ValueNames::Kind;
+        for (K kind : {K::LocalCompression, K::NetCompression, K::LocalQuality, K::NetQuality, K::RateControl, K::Resolution}) {
+            for (int code = 0; code < 256; ++code) {
+                const QJsonValue v = ValueNames::toJson(kind, code);
+                int back = -1;
+                QString why;
+                QVERIFY2(ValueNames::fromJson(kind, v, 0, 255, &back, &why), qPrintable(why));
+                QCOMPARE(back, code);
+                if (v.isString()) {   // and names are read whatever their case
+                    QVERIFY(ValueNames::fromJson(kind, v.toString().toLower(), 0, 255, &back, &why));
+                    QCOMPARE(back, code);
+                }
+            }
+        }
+        QCOMPARE(ValueNames::toJson(K::Resolution, 18), QJsonValue("1080p"));
+        QCOMPARE(ValueNames::toJson(K::NetQuality, 0), QJsonValue("Best"));
+        QCOMPARE(ValueNames::toJson(K::LocalQuality, 6), QJsonValue("Best"));
+        QCOMPARE(ValueNames::toJson(K::NetCompression, 9), QJsonValue(9));
     }
 
     void roundTrip_data()

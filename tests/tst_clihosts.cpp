@@ -1,5 +1,6 @@
 // orvconfig-cli --hosts: ten simulated recorders worked on by the program itself, a bounded
 // number at a time, one result per recorder in the order of the hosts file.
+#include "cli/HostList.h"
 #include "cli/HostRunner.h"
 #include "recorder-sim/RecorderSim.h"
 
@@ -192,6 +193,38 @@ private Q_SLOTS:
         for (const QByteArray& n : seen)
             most = qMax(most, n.trimmed().toInt());
         QVERIFY2(most >= 1 && most <= 3, qPrintable(QString::number(most)));
+    }
+
+    void hostsFileLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("expected");   // "name user", or the error
+        QTest::newRow("defaults") << QByteArray("10.1.1.1\n") << QStringList{"10.1.1.1:8100 ops"};
+        QTest::newRow("port and user") << QByteArray("10.1.1.1:9000 admin") << QStringList{"10.1.1.1:9000 admin"};
+        QTest::newRow("comments and blanks") << QByteArray("# site A\n\n  10.1.1.2  # lobby\n\t10.1.1.3:1 root\r\n")
+                                             << QStringList{"10.1.1.2:8100 ops", "10.1.1.3:1 root"};
+        QTest::newRow("IPv6") << QByteArray("[fd00::7]:8001 admin\nfd00::8\n")
+                              << QStringList{"[fd00::7]:8001 admin", "[fd00::8]:8100 ops"};
+        QTest::newRow("listed twice") << QByteArray("10.1.1.1\n10.1.1.1:8100 admin\n")
+                                      << QStringList{"line 2: 10.1.1.1:8100 is listed twice"};
+        QTest::newRow("port out of range") << QByteArray("10.1.1.1:65536\n") << QStringList{"line 1: expected ADDRESS[:PORT] [USER]"};
+        QTest::newRow("extra word") << QByteArray("10.1.1.1 admin secret\n") << QStringList{"line 1: expected ADDRESS[:PORT] [USER]"};
+        QTest::newRow("empty") << QByteArray("# nobody\n") << QStringList{"no recorder listed"};
+    }
+
+    void hostsFileLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, expected);
+        QVector<RecorderSession::Target> targets;
+        QString error;
+        QStringList got;
+        if (HostList::parse(text, 8100, "ops", &targets, &error))
+            for (const RecorderSession::Target& t : targets)
+                got << t.name() + " " + t.user;
+        else
+            got << error;
+        QCOMPARE(got, expected);
     }
 
     void badHostsFileIsRefused()
