@@ -323,6 +323,25 @@ private Q_SLOTS:
         QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize), QString("8.8.8.8"));
     }
 
+    // TCP/IP goes out as two blocks; the recorder takes the first and refuses the second.
+    void partlyWrittenPageNamesWhatGotThrough()
+    {
+        startSim("local8");
+        sim::SimFaults faults;
+        faults.failCommands << "SetDeviceConfig:28";
+        m_sim->setFaults(faults);
+        const QJsonObject settings{{"tcpip", QJsonObject{{"cards", QJsonObject{{"1", QJsonObject{{"gateway", "192.168.1.254"}}}}},
+                                                         {"dns", QJsonObject{{"first", "192.168.1.254"}}}}}};
+        const QString file = path("partly.json");
+        writeFile(file, document(settings));
+        const Run r = cli({"apply", file, "--json"});
+        QCOMPARE(r.exit, 5);
+        const QJsonObject page = QJsonDocument::fromJson(r.out.toUtf8()).object().value("pages").toArray().at(0).toObject();
+        QCOMPARE(page.value("outcome").toString(), QString("partly written"));
+        QCOMPARE(page.value("written").toArray(), QJsonArray({"tcpip.cards.1.gateway"}));
+        QCOMPARE(page.value("message").toString(), QString("writing tcpip: refused by the recorder"));
+    }
+
     void loginFailures_data()
     {
         QTest::addColumn<QByteArray>("password");
