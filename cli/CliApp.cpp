@@ -65,7 +65,9 @@ int usage(QTextStream& err, const QString& message)
 bool parsePages(const QString& text, QList<Page>* out, QString* error)
 {
     out->clear();
-    for (const QString& name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& name : text.split(QLatin1Char(','))) {
+        if (name.trimmed().isEmpty())
+            continue;
         Page p;
         if (!Cli::pageFromName(name.trimmed(), &p) || !Cli::isWritable(p)) {
             *error = QStringLiteral("--only: '%1' is not one of tcpip, encode, recordplan").arg(name);

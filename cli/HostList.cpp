@@ -46,7 +46,7 @@ bool HostList::parse(const QByteArray& text, int defaultPort, const QString& def
         const int hash = line.indexOf(QLatin1Char('#'));
         if (hash >= 0)
             line.truncate(hash);
-        const QStringList parts = line.split(space, Qt::SkipEmptyParts);
+        const QStringList parts = line.trimmed().isEmpty() ? QStringList() : line.trimmed().split(space);
         if (parts.isEmpty())
             continue;
         RecorderSession::Target t;

@@ -48,7 +48,8 @@ private:
         if (!p.waitForFinished(120000))
             return r;
         r.exit = p.exitCode();
-        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        r.lines = out.isEmpty() ? QStringList() : out.split('\n');
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
