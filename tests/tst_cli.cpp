@@ -298,6 +298,31 @@ private Q_SLOTS:
             QVERIFY2(again.out.contains(QString("%1: recorder %2, file %3").arg(name).arg(stored).arg(sent)), qPrintable(again.out));
     }
 
+    void adaptSectionIsChecked_data()
+    {
+        QTest::addColumn<QJsonValue>("adapt");
+        QTest::addColumn<QString>("error");   // empty: loads
+        QTest::newRow("both limits") << QJsonValue(QJsonObject{{"maxBitRate", 4096}, {"maxFps", 12}}) << "";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "";
+        QTest::newRow("negative") << QJsonValue(QJsonObject{{"maxBitRate", -1}}) << "adapt.maxBitRate: -1 is outside 0..65535";
+        QTest::newRow("misspelt") << QJsonValue(QJsonObject{{"maxFrameRate", 12}}) << "adapt: unknown field 'maxFrameRate'";
+        QTest::newRow("not an object") << QJsonValue(true) << "adapt: expected an object";
+    }
+
+    void adaptSectionIsChecked()
+    {
+        QFETCH(QJsonValue, adapt);
+        QFETCH(QString, error);
+        QFile f(":/profiles/local8.json");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject json = QJsonDocument::fromJson(f.readAll()).object();
+        json.insert("adapt", adapt);
+        sim::DeviceModel model;
+        QString why;
+        QCOMPARE(model.loadProfileData(QJsonDocument(json).toJson(), &why), error.isEmpty());
+        QCOMPARE(why, error);
+    }
+
     // A recorder that refuses the second of three pages: the first stays written, the
     // third is never sent, and the report says which is which.
     void refusalHalfwayIsReported()
