@@ -86,7 +86,7 @@ QJsonObject DeviceFacts::decode(const RecordSet& records)
 void DeviceFacts::check(const QJsonObject& facts, const QString& path, JsonCheck& check)
 {
     if (facts.contains(QLatin1String("model")))
-        check.string(facts.value(QLatin1String("model")), JsonCheck::at(path, QStringLiteral("model")), 64);
+        check.string(facts.value(QLatin1String("model")), JsonCheck::at(path, QStringLiteral("model")), 256);
     if (facts.contains(QLatin1String("channels")))
         check.integer(facts.value(QLatin1String("channels")), JsonCheck::at(path, QStringLiteral("channels")), 0, 255);
 }

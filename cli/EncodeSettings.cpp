@@ -63,6 +63,7 @@ QJsonObject netStream(const EncodeRecord& r, int i, bool main)
 }
 
 constexpr int MaxI32 = 0x7FFFFFFF;
+constexpr int MinI32 = -MaxI32 - 1;
 
 // Without a record the channel's kind is unknown, so each field is checked against the
 // widest form it may take; with one, against the channel's own.
@@ -91,27 +92,29 @@ void applyStream(const QJsonObject& o, const QString& path, StreamKind kind, boo
                                : QStringLiteral("not a setting of a local sub stream"));
             return;
         }
-        const int byteMax = network ? MaxI32 : 255;
+        // A local stream holds bytes (and a 16-bit bit rate), a network stream 32-bit values.
+        const int lo = local ? 0 : MinI32;
+        const int byteMax = local ? 255 : MaxI32;
         if (key == QLatin1String("on") || key == QLatin1String("audio")) {
             const bool b = check.boolean(v, p);
             if (r && !check.failed())
                 key == QLatin1String("on") ? r->setStreamOn(index, s, b ? 1 : 0) : r->setAudio(index, s, b ? 1 : 0);
         } else if (key == QLatin1String("rateControl")) {
-            const int c = check.coded(Kind::RateControl, v, p, 0, byteMax);
+            const int c = check.coded(Kind::RateControl, v, p, lo, byteMax);
             if (r && !check.failed())
                 network ? r->setNetRateControl(main, index, c) : r->setRateControl(index, s, uint8_t(c));
         } else if (key == QLatin1String("fps")) {
-            const int c = int(check.integer(v, p, 0, byteMax));
+            const int c = int(check.integer(v, p, lo, byteMax));
             if (r && !check.failed())
                 network ? r->setNetFrameRate(main, index, c) : r->setFrameRate(index, s, uint8_t(c));
         } else if (key == QLatin1String("compression")) {
             // Both tables share "H264" and "H265"; a name of either is taken until the kind is known.
             int c = 0;
             QString why;
-            if (local || (!network && ValueNames::fromJson(Kind::LocalCompression, v, 0, byteMax, &c, &why)))
-                c = check.coded(Kind::LocalCompression, v, p, 0, byteMax);
+            if (local || (!network && ValueNames::fromJson(Kind::LocalCompression, v, lo, byteMax, &c, &why)))
+                c = check.coded(Kind::LocalCompression, v, p, lo, byteMax);
             else
-                c = check.coded(Kind::NetCompression, v, p, 0, MaxI32);
+                c = check.coded(Kind::NetCompression, v, p, lo, byteMax);
             if (r && !check.failed())
                 network ? r->setNetCompression(main, index, c) : r->setCompression(index, s, uint8_t(c));
         } else if (key == QLatin1String("resolution")) {
@@ -119,15 +122,15 @@ void applyStream(const QJsonObject& o, const QString& path, StreamKind kind, boo
             if (r && !check.failed())
                 r->setResolution(index, s, uint8_t(c));
         } else if (key == QLatin1String("quality")) {
-            const int c = check.coded(network ? Kind::NetQuality : Kind::LocalQuality, v, p, 0, byteMax);
+            const int c = check.coded(network ? Kind::NetQuality : Kind::LocalQuality, v, p, lo, byteMax);
             if (r && !check.failed())
                 network ? r->setNetQuality(main, index, c) : r->setQuality(index, s, uint8_t(c));
         } else if (key == QLatin1String("bitRate")) {
-            const int c = int(check.integer(v, p, 0, network ? MaxI32 : 65535));
+            const int c = int(check.integer(v, p, lo, local ? 65535 : MaxI32));
             if (r && !check.failed())
                 network ? r->setNetBitRate(main, index, c) : r->setBitRate(index, s, uint16_t(c));
         } else {
-            const int c = int(check.integer(v, p, 0, MaxI32));
+            const int c = int(check.integer(v, p, lo, byteMax));
             if (r && !check.failed())
                 key == QLatin1String("width") ? r->setNetWidth(main, index, c) : r->setNetHeight(main, index, c);
         }

@@ -100,7 +100,10 @@ QJsonArray RecordPlanSettings::decodeDay(const QByteArray& record, int c, int d)
         v.eh = RB::i32(r, n, off + P::PEndHour);
         v.em = RB::i32(r, n, off + P::PEndMinute);
         v.es = RB::i32(r, n, off + P::PEndSecond);
-        periods.append(periodJson(v));
+        QJsonObject period = periodJson(v);
+        if (v.flags & ~(P::FlagRegular | P::FlagMotion | P::FlagAlarm))
+            period.insert(QStringLiteral("otherFlags"), v.flags & ~(P::FlagRegular | P::FlagMotion | P::FlagAlarm));
+        periods.append(period);
     }
     return periods;
 }
@@ -110,8 +113,16 @@ QJsonObject RecordPlanSettings::decode(const QByteArray& record)
     QJsonObject channels;
     for (int c = 0; c < channelCount(record); ++c) {
         QJsonObject days;
-        for (int d = 0; d < P::Days; ++d)
-            days.insert(ValueNames::dayName(d), decodeDay(record, c, d));
+        for (int d = 0; d < P::Days; ++d) {
+            // A day the document could not hold as it is (unknown record types, times out of
+            // range) is left out, so every export reads back; its raw bytes still travel.
+            const QJsonArray day = decodeDay(record, c, d);
+            JsonCheck check;
+            for (int i = 0; i < day.size(); ++i)
+                readPeriod(day.at(i), QString(), check);
+            if (!check.failed())
+                days.insert(ValueNames::dayName(d), day);
+        }
         channels.insert(QString::number(c + 1), days);
     }
     return QJsonObject{{QStringLiteral("channels"), channels}};

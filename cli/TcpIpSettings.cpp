@@ -73,20 +73,33 @@ bool TcpIpSettings::isMask(const QString& text)
     return (inv & (inv + 1)) == 0;
 }
 
+namespace {
+
+// A text the document could not hold (not an address) is left out, so every export reads
+// back; its bytes still travel in the raw record.
+void insertAddress(QJsonObject* o, const char* key, const QString& text, AddressKind kind)
+{
+    if (text.isEmpty() || (kind == AddressKind::Mask ? TcpIpSettings::isMask(text) : TcpIpSettings::isAddress(text)))
+        o->insert(QLatin1String(key), text);
+}
+
+} // namespace
+
 QJsonObject TcpIpSettings::decode(const QByteArray& record)
 {
     QJsonObject cards;
     const char* r = record.constData();
     for (int c = 0; c < cardCount(record); ++c) {
-        cards.insert(QString::number(c + 1),
-                     QJsonObject{{QStringLiteral("dhcp"), (RB::u8(r, record.size(), T::cardFlags(c)) & T::FlagDhcp) != 0},
-                                 {QStringLiteral("ip"), addressAt(record, T::cardIp(c))},
-                                 {QStringLiteral("mask"), addressAt(record, T::cardMask(c))},
-                                 {QStringLiteral("gateway"), addressAt(record, T::cardGateway(c))}});
+        QJsonObject card{{QStringLiteral("dhcp"), (RB::u8(r, record.size(), T::cardFlags(c)) & T::FlagDhcp) != 0}};
+        insertAddress(&card, "ip", addressAt(record, T::cardIp(c)), AddressKind::Address);
+        insertAddress(&card, "mask", addressAt(record, T::cardMask(c)), AddressKind::Mask);
+        insertAddress(&card, "gateway", addressAt(record, T::cardGateway(c)), AddressKind::Address);
+        cards.insert(QString::number(c + 1), card);
     }
-    return QJsonObject{{QStringLiteral("cards"), cards},
-                       {QStringLiteral("dns"), QJsonObject{{QStringLiteral("first"), addressAt(record, T::dnsFirst())},
-                                                           {QStringLiteral("alternate"), addressAt(record, T::dnsAlternate())}}}};
+    QJsonObject dns;
+    insertAddress(&dns, "first", addressAt(record, T::dnsFirst()), AddressKind::Address);
+    insertAddress(&dns, "alternate", addressAt(record, T::dnsAlternate()), AddressKind::Address);
+    return QJsonObject{{QStringLiteral("cards"), cards}, {QStringLiteral("dns"), dns}};
 }
 
 void TcpIpSettings::apply(const QJsonObject& settings, const QString& path, QByteArray* record, JsonCheck& check)

@@ -158,6 +158,51 @@ private Q_SLOTS:
         QCOMPARE(ValueNames::toJson(K::NetCompression, 9), QJsonValue(9));
     }
 
+    // Whatever a recorder holds, its export reads back: what the document cannot hold as a
+    // field is left to the raw records.
+    void oddRecordsStillExport()
+    {
+        RecordSet set;
+        set.channelCount = 8;
+        for (Cli::Page p : Cli::AllPages)
+            set[p] = QByteArray(RecordSet::recordSize(p), '\0');
+        QByteArray& plan = set[Cli::Page::RecordPlan];
+        RB::setI32(plan.data(), plan.size(), P::ChannelCount, 2);
+        RB::setI32(plan.data(), plan.size(), P::period(0, 1, 0) + P::PFlags, 0x10);        // unknown type
+        RB::setI32(plan.data(), plan.size(), P::period(0, 2, 0) + P::PFlags, P::FlagRegular);
+        RB::setI32(plan.data(), plan.size(), P::period(0, 2, 0) + P::PEndHour, 30);        // past the day
+        RB::setI32(plan.data(), plan.size(), P::period(1, 0, 0) + P::PFlags, P::FlagAlarm);
+        RB::setI32(plan.data(), plan.size(), P::period(1, 0, 0) + P::PEndHour, 24);
+        QByteArray& net = set[Cli::Page::TcpIp];
+        RB::setI32(net.data(), net.size(), T::CardCount, 1);
+        RB::setText(net.data(), net.size(), T::cardIp(0), T::AddressSize, "not-an-ip");
+        RB::setText(net.data(), net.size(), T::cardMask(0), T::AddressSize, "255.0.255.0");
+        RB::setText(net.data(), net.size(), T::cardGateway(0), T::AddressSize, "10.0.0.1");
+        EncodeRecord e;
+        e.setNetworkFlag(1);
+        e.setLocalChannelCount(0);
+        e.setNetworkChannelCount(1);
+        e.setNetAbilityWord(0, 0x10010);
+        e.setNetWidth(true, 0, -1);
+        e.setNetCompression(true, 0, 77);
+        e.setModelText(QByteArray(32, '\xff'));
+        set[Cli::Page::Encode] = QByteArray(reinterpret_cast<const char*>(e.data()), e.size());
+
+        const QByteArray json = SettingsDocument::fromRecorder(set, "127.0.0.1", 8000).toJson();
+        SettingsDocument doc;
+        QString error;
+        QVERIFY2(SettingsDocument::parse(json, &doc, &error), qPrintable(error));
+        const QJsonObject days = doc.settings(Cli::Page::RecordPlan).value("channels").toObject().value("1").toObject();
+        QCOMPARE(days.keys(), QStringList({"fri", "sat", "sun", "thu", "wed"}));
+        const QJsonObject card = doc.settings(Cli::Page::TcpIp).value("cards").toObject().value("1").toObject();
+        QCOMPARE(card.keys(), QStringList({"dhcp", "gateway"}));
+        const QJsonObject main =
+            doc.settings(Cli::Page::Encode).value("channels").toObject().value("1").toObject().value("main").toObject();
+        QCOMPARE(main.value("width").toInt(), -1);
+        QCOMPARE(main.value("compression").toInt(), 77);
+        QCOMPARE(doc.raw(Cli::Page::RecordPlan), plan);
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("profile");
@@ -411,7 +456,7 @@ private Q_SLOTS:
         QTest::newRow("newer version") << QByteArray("{\"format\": \"orvconfig-settings\", \"formatVersion\": 2}")
                                        << "formatVersion: version 2 is newer than this tool's version 1";
         QTest::newRow("wrong type") << document(encodeField(1, "main", "bitRate", "fast"))
-                                    << "settings.encode.channels.1.main.bitRate: expected an integer 0..65535";
+                                    << "settings.encode.channels.1.main.bitRate: expected an integer -2147483648..2147483647";
         QTest::newRow("unknown name") << document(encodeField(1, "main", "quality", "superb"))
                                       << "settings.encode.channels.1.main.quality: unknown name 'superb'";
         QTest::newRow("misspelt field") << document(QJsonObject{{"tcpip", QJsonObject{{"dns", QJsonObject{{"thrid", "1.1.1.1"}}}}}})
