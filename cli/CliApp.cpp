@@ -30,7 +30,7 @@ const char* const Description =
     "                                write FILE's settings, read them back, report what the recorder changed\n"
     "\n"
     "The password comes from --password-file, ORV_PASSWORD or the terminal, never from an argument.\n"
-    "Exit status: 0 ok, 1 differs, 2 bad input, 3 adapted, 4 other model, 5 refused, 6 unreachable,\n"
+    "Exit status: 0 ok, 1 differs, 2 bad input, 3 adapted, 4 other recorder, 5 refused, 6 unreachable,\n"
     "7 worker failed; with --hosts the highest of all recorders.";
 
 struct Options {

@@ -13,7 +13,7 @@ enum Exit {
     ExitDiffers = 1,     // diff or apply --dry-run: the recorder differs from the file
     ExitBadInput = 2,    // bad arguments, unreadable or invalid file; nothing was sent
     ExitAdapted = 3,     // apply: written, but the recorder stored some fields differently
-    ExitMismatch = 4,    // apply: the file is for another model or channel count (see --force)
+    ExitMismatch = 4,    // apply: the file is for another model, channel count or unit (see --force)
     ExitRefused = 5,     // the recorder refused the login or a write
     ExitUnreachable = 6, // no connection, no answer in time, or the connection was lost
     ExitFailed = 7       // --hosts: a worker crashed or could not be started
