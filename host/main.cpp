@@ -2,6 +2,7 @@
 // with --demo starts an embedded simulated recorder to talk to.
 #include "console/OrvConfig.h"
 #include "host/ConsoleScreenshot.h"
+#include "host/HostLanguage.h"
 #include "host/PasswordPrompt.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/RecorderSim.h"
@@ -15,25 +16,39 @@
 
 namespace {
 const char* const DefaultProfile = ":/profiles/local8.json";
+
+// Help and version need no display, so they are answered before the GUI application exists.
+bool onlyAsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* flag : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (qstrcmp(argv[i], flag) == 0)
+                return true;
+    return false;
+}
 }
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("orvconfig-host");
-    // A desktop host's usual text size; the console's layout is drawn for it.
-    QFont font = QApplication::font();
-    font.setPointSize(9);
-    QApplication::setFont(font);
+    std::unique_ptr<QCoreApplication> application;
+    if (onlyAsksForHelp(argc, argv))
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *application;
+    QCoreApplication::setApplicationName("orvconfig-host");
+    QCoreApplication::setApplicationVersion(ORV_VERSION);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Opens the Remote Config console for one recorder.");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption addressOpt("address", "Recorder address.", "ADDRESS", "127.0.0.1");
     QCommandLineOption portOpt("port", "Recorder service port (1 selects the password-only login).", "PORT", "8000");
     QCommandLineOption userOpt("user", "User name.", "USER", "admin");
     QCommandLineOption demoOpt("demo", "Start an embedded simulated recorder and log in to it.");
     QCommandLineOption profileOpt("profile", "Device profile of the embedded recorder (with --demo).", "FILE", DefaultProfile);
+    QCommandLineOption langOpt("lang", "Console language, e.g. de or zh_CN (default: the system's).", "LANG");
     QCommandLineOption shotOpt("screenshot", "Grab the console to a PNG once its page has loaded, then close it.", "FILE");
     QCommandLineOption selectOpt("select", "Before the screenshot, choose the tree item with this text.", "TEXT");
     QCommandLineOption channelOpt("channel", "Before the screenshot, show this channel (1 = the first) of the page.", "N");
@@ -41,8 +56,21 @@ int main(int argc, char** argv)
                                   "With --screenshot on the record plan page, open the period editor for day N "
                                   "(0 Sunday .. 6 Saturday) and grab the editor.",
                                   "N");
-    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, shotOpt, selectOpt, channelOpt, editDayOpt});
+    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, langOpt, shotOpt, selectOpt, channelOpt,
+                       editDayOpt});
     parser.process(app);
+    if (!qobject_cast<QApplication*>(&app)) {
+        std::fprintf(stderr, "orvconfig-host: -h, --help, -v and --version cannot be the value of another option\n");
+        return 2;
+    }
+
+    // A desktop host's usual text size; the console's layout is drawn for it.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    const QString languageNote = HostLanguage::install(parser.value(langOpt));
+    if (!languageNote.isEmpty())
+        std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(languageNote));
 
     int editDay = -1;
     if (parser.isSet(editDayOpt)) {

@@ -110,11 +110,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orv-recorder-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated video recorder for the configuration console."));
     parser.addHelpOption();
-    const QCommandLineOption profileOpt(QStringLiteral("profile"), QStringLiteral("Device profile (JSON)."), QStringLiteral("FILE"));
+    parser.addVersionOption();
+    const QCommandLineOption profileOpt(QStringLiteral("profile"), QStringLiteral("Device profile (JSON); the built-in ones are :/profiles/local8.json, :/profiles/hybrid.json and :/profiles/channel-mode.json."), QStringLiteral("FILE"));
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port to serve on (default 127.0.0.1:8000; port 0 picks one)."),
                                        QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8000"));
     const QCommandLineOption remoteOpt(QStringLiteral("allow-remote"), QStringLiteral("Allow a non-loopback listen address."));

@@ -1,0 +1,33 @@
+# Debian packages with CPack: "orvconfig" (the library, the host, the simulator, images, man
+# pages) and "orvconfig-dev" (header, CMake and pkg-config files). dpkg-shlibdeps takes the
+# runtime dependencies from the Qt libraries the programs link.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvconfig)
+set(CPACK_PACKAGE_VENDOR "orvconfig developers")
+set(CPACK_PACKAGE_CONTACT "orvconfig developers <orvconfig@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.0)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Remote Config console for a video recorder")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime dev)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libkvnetsdk.so ships in the same package; dpkg-shlibdeps must look there for it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME orvconfig)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+  "Remote Config console for a video recorder\n The liborvconfig library opens a console that configures one video recorder over\n the network, with orvconfig-host to run it and orv-recorder-sim, a simulated\n recorder for trying it out.")
+# Qt's own translations give the standard dialog texts in the user's language.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS qttranslations5-l10n)
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME orvconfig-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "orvconfig (= ${CPACK_PACKAGE_VERSION}), qtbase5-dev (>= 5.11)")
+set(CPACK_COMPONENT_DEV_DESCRIPTION
+  "Development files of liborvconfig\n Header, CMake package (find_package(OrvConfig)) and pkg-config file for host\n applications that open the Remote Config console.")
+
+include(CPack)

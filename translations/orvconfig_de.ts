@@ -1,0 +1,229 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>EncodeDlg</name>
+    <message>
+        <source>Worst</source>
+        <translation>Sehr niedrig</translation>
+    </message>
+    <message>
+        <source>Worse</source>
+        <translation>Niedrig</translation>
+    </message>
+    <message>
+        <source>Bad</source>
+        <translation>Mäßig</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Better</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>Sehr hoch</translation>
+    </message>
+</context>
+<context>
+    <name>KvMessageBox</name>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>OrvConsole</name>
+    <message>
+        <source>Password is error.</source>
+        <translation>Das Passwort ist falsch.</translation>
+    </message>
+    <message>
+        <source>The user is not exited.</source>
+        <translation>Diesen Benutzer gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>The user has logined.</source>
+        <translation>Dieser Benutzer ist bereits angemeldet.</translation>
+    </message>
+    <message>
+        <source>The user is locked.</source>
+        <translation>Dieser Benutzer ist gesperrt.</translation>
+    </message>
+    <message>
+        <source>The user is invalid.</source>
+        <translation>Dieser Benutzer ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Main Connect Fail.</source>
+        <translation>Die Hauptverbindung ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Disconnected...</source>
+        <translation>Verbindung getrennt …</translation>
+    </message>
+    <message>
+        <source>Fail To Connect.</source>
+        <translation>Verbindung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Remote Config</source>
+        <translation>Fernkonfiguration</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>System needs to restart to activate new disk status. Would you like to restart now?</source>
+        <translation>Das System muss neu starten, damit der neue Festplattenzustand wirksam wird. Jetzt neu starten?</translation>
+    </message>
+    <message>
+        <source>Please select operate param!</source>
+        <translation>Bitte wählen Sie aus, was ausgeführt werden soll!</translation>
+    </message>
+    <message>
+        <source>Operate Failed!</source>
+        <translation>Vorgang fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>OrvDlg</name>
+    <message>
+        <source>Refresh</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>Ausführen</translation>
+    </message>
+</context>
+<context>
+    <name>TcpIpDlg</name>
+    <message>
+        <source>Network Card Type</source>
+        <translation>Netzwerkkarte</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>Subnetzmaske</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>First DNS Server</source>
+        <translation>Bevorzugter DNS-Server</translation>
+    </message>
+    <message>
+        <source>Alternate DNS Server</source>
+        <translation>Alternativer DNS-Server</translation>
+    </message>
+    <message>
+        <source>Physical Address</source>
+        <translation>Physische Adresse</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Anschluss</translation>
+    </message>
+</context>
+<context>
+    <name>TreeModel</name>
+    <message>
+        <source>System Config</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Net Config</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>TCP/IP</source>
+        <translation>TCP/IP</translation>
+    </message>
+    <message>
+        <source>Encode Config</source>
+        <translation>Kodierung</translation>
+    </message>
+    <message>
+        <source>Audio and Video Streams</source>
+        <translation>Audio- und Videostreams</translation>
+    </message>
+    <message>
+        <source>Rcord Config</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Storage Config</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Storage Management</source>
+        <translation>Speicherverwaltung</translation>
+    </message>
+</context>
+<context>
+    <name>VersionDlg</name>
+    <message>
+        <source>Software Version</source>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>SN</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Videoeingänge</translation>
+    </message>
+    <message>
+        <source>Audio In</source>
+        <translation>Audioeingänge</translation>
+    </message>
+    <message>
+        <source>Alarm In</source>
+        <translation>Alarmeingänge</translation>
+    </message>
+    <message>
+        <source>Alarm Out</source>
+        <translation>Alarmausgänge</translation>
+    </message>
+    <message>
+        <source>The version information is read from the recorder.</source>
+        <translation>Die Angaben stammen vom Rekorder.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,229 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>EncodeDlg</name>
+    <message>
+        <source>Worst</source>
+        <translation>最差</translation>
+    </message>
+    <message>
+        <source>Worse</source>
+        <translation>较差</translation>
+    </message>
+    <message>
+        <source>Bad</source>
+        <translation>差</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Better</source>
+        <translation>较好</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>最好</translation>
+    </message>
+</context>
+<context>
+    <name>KvMessageBox</name>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>OrvConsole</name>
+    <message>
+        <source>Password is error.</source>
+        <translation>密码错误。</translation>
+    </message>
+    <message>
+        <source>The user is not exited.</source>
+        <translation>用户不存在。</translation>
+    </message>
+    <message>
+        <source>The user has logined.</source>
+        <translation>该用户已登录。</translation>
+    </message>
+    <message>
+        <source>The user is locked.</source>
+        <translation>该用户已被锁定。</translation>
+    </message>
+    <message>
+        <source>The user is invalid.</source>
+        <translation>该用户无效。</translation>
+    </message>
+    <message>
+        <source>Main Connect Fail.</source>
+        <translation>主连接失败。</translation>
+    </message>
+    <message>
+        <source>Disconnected...</source>
+        <translation>连接已断开……</translation>
+    </message>
+    <message>
+        <source>Fail To Connect.</source>
+        <translation>连接失败。</translation>
+    </message>
+    <message>
+        <source>Remote Config</source>
+        <translation>远程配置</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>System needs to restart to activate new disk status. Would you like to restart now?</source>
+        <translation>系统需要重启才能使新的硬盘状态生效。是否立即重启？</translation>
+    </message>
+    <message>
+        <source>Please select operate param!</source>
+        <translation>请选择操作参数！</translation>
+    </message>
+    <message>
+        <source>Operate Failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>OrvDlg</name>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>执行</translation>
+    </message>
+</context>
+<context>
+    <name>TcpIpDlg</name>
+    <message>
+        <source>Network Card Type</source>
+        <translation>网卡类型</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP地址</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>子网掩码</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>默认网关</translation>
+    </message>
+    <message>
+        <source>First DNS Server</source>
+        <translation>首选DNS服务器</translation>
+    </message>
+    <message>
+        <source>Alternate DNS Server</source>
+        <translation>备用DNS服务器</translation>
+    </message>
+    <message>
+        <source>Physical Address</source>
+        <translation>物理地址</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>网口</translation>
+    </message>
+</context>
+<context>
+    <name>TreeModel</name>
+    <message>
+        <source>System Config</source>
+        <translation>系统配置</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本信息</translation>
+    </message>
+    <message>
+        <source>Net Config</source>
+        <translation>网络配置</translation>
+    </message>
+    <message>
+        <source>TCP/IP</source>
+        <translation>TCP/IP</translation>
+    </message>
+    <message>
+        <source>Encode Config</source>
+        <translation>编码配置</translation>
+    </message>
+    <message>
+        <source>Audio and Video Streams</source>
+        <translation>音视频码流</translation>
+    </message>
+    <message>
+        <source>Rcord Config</source>
+        <translation>录像配置</translation>
+    </message>
+    <message>
+        <source>Storage Config</source>
+        <translation>存储配置</translation>
+    </message>
+    <message>
+        <source>Storage Management</source>
+        <translation>存储管理</translation>
+    </message>
+</context>
+<context>
+    <name>VersionDlg</name>
+    <message>
+        <source>Software Version</source>
+        <translation>软件版本</translation>
+    </message>
+    <message>
+        <source>SN</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>视频输入</translation>
+    </message>
+    <message>
+        <source>Audio In</source>
+        <translation>音频输入</translation>
+    </message>
+    <message>
+        <source>Alarm In</source>
+        <translation>报警输入</translation>
+    </message>
+    <message>
+        <source>Alarm Out</source>
+        <translation>报警输出</translation>
+    </message>
+    <message>
+        <source>The version information is read from the recorder.</source>
+        <translation>版本信息读取自录像机。</translation>
+    </message>
+</context>
+</TS>
