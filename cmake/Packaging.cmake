@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME orvconfig)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-  "Remote Config console for a video recorder\n The liborvconfig library opens a console that configures one video recorder over\n the network, with orvconfig-host to run it and orv-recorder-sim, a simulated\n recorder for trying it out.")
+  "The liborvconfig library opens a console that configures one video recorder over the\nnetwork, with orvconfig-host to run it and orv-recorder-sim, a simulated recorder for\ntrying it out.")
 # Qt's own translations give the standard dialog texts in the user's language.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS qttranslations5-l10n)
 
@@ -28,6 +28,6 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME orvconfig-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "orvconfig (= ${CPACK_PACKAGE_VERSION}), qtbase5-dev (>= 5.11)")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
-  "Development files of liborvconfig\n Header, CMake package (find_package(OrvConfig)) and pkg-config file for host\n applications that open the Remote Config console.")
+  "Header, CMake package (find_package(OrvConfig)) and pkg-config file of liborvconfig, for\nhost applications that open the Remote Config console.")
 
 include(CPack)

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev libqt5svg5 fonts-dejavu-core)
+# qttools5-*: lupdate, lrelease and Qt5LinguistTools; dpkg-dev and file: CPack's DEB dependencies;
+# pkgconf and jq: the package check; fonts-wqy-microhei: the Chinese console's text.
+packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev qttools5-dev qttools5-dev-tools
+          libqt5svg5 fonts-dejavu-core fonts-wqy-microhei dpkg-dev file pkgconf jq)
 if [ "${ORV_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
