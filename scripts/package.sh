@@ -46,14 +46,24 @@ mkdir -p "$readonly_dir"
 chmod 555 "$readonly_dir"
 chmod 755 "$work"
 as_user=()
-# root writes anywhere, so the attempt runs as nobody.
-[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-if "${as_user[@]}" cmake --install "$build" --prefix "$readonly_dir/usr" >"$work/readonly.log" 2>&1; then
+readonly_prefix=$readonly_dir/usr
+if [ "$(id -u)" -eq 0 ]; then
+  # root writes anywhere: the attempt runs as nobody, when nobody can read the build tree;
+  # otherwise the prefix lies below a plain file, which nobody can make a folder in.
+  if setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$build/cmake_install.cmake" 2>/dev/null; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  else
+    chmod 755 "$readonly_dir"
+    : >"$readonly_dir/file"
+    readonly_prefix=$readonly_dir/file/usr
+  fi
+fi
+if "${as_user[@]}" cmake --install "$build" --prefix "$readonly_prefix" >"$work/readonly.log" 2>&1; then
   fail "installing into a read-only prefix succeeded"
 fi
-grep -q "CMake Error" "$work/readonly.log" && grep -q "$readonly_dir/usr" "$work/readonly.log" \
+grep -q "CMake Error" "$work/readonly.log" && grep -q "$readonly_prefix" "$work/readonly.log" \
   || { cat "$work/readonly.log"; fail "no CMake error naming the read-only prefix"; }
-[ -z "$(ls -A "$readonly_dir")" ] || fail "something was written into the read-only prefix"
+[ -z "$(ls -A "$readonly_dir" | grep -vx file)" ] || fail "something was written beside the read-only prefix"
 
 echo "== the example, built with find_package(OrvConfig)"
 cmake -S "$top/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >"$work/example.log"

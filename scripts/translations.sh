@@ -21,11 +21,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 for ts in translations/orvconfig_*.ts; do
+  file_ok=1
   copy="$work/$(basename "$ts")"
   cp "$ts" "$copy"
   # Any complaint (a tr lupdate cannot place, a class without Q_OBJECT) means a text may be missed.
   if ! lupdate "${lupdate_opts[@]}" "${sources[@]}" -ts "$copy" >"$work/log" 2>&1 || [ -s "$work/log" ]; then
-    echo "$ts: lupdate reported:"; cat "$work/log"; status=1
+    echo "$ts: lupdate reported:"; cat "$work/log"; file_ok=0
   fi
   # The menu texts are built into XML unescaped: "<" or "&" in a tree text would empty the tree.
   if ! awk -v file="$ts" '
@@ -39,10 +40,13 @@ for ts in translations/orvconfig_*.ts; do
         else if (ctx == "TreeModel" && $0 ~ /&lt;|&amp;/) { print where " puts < or & into the tree menu"; bad = 1 }
       }
       END { exit bad }' "$copy"; then
+    file_ok=0
+  fi
+  if [ "$file_ok" = 1 ]; then
+    echo "$ts: $(grep -c '<source>' "$copy") texts, all translated"
+  else
     status=1
   fi
-  count=$(grep -c '<source>' "$copy" || true)
-  [ "$status" = 0 ] && echo "$ts: $count texts, all translated"
 done
 if [ "$status" != 0 ]; then
   echo "translations are incomplete: run scripts/translations.sh --update and translate what it lists" >&2
