@@ -30,6 +30,13 @@ namespace {
 // A push button's border and a hair of air on each side of its caption.
 constexpr int ButtonTextMargin = 4;
 
+// Lays out what was shown without running timers.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
 void removeTranslators()
 {
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
@@ -188,7 +195,8 @@ private slots:
         DeviceClient::setSdkApi(fake.api());
         QStringList clipped;
         {
-            // Measured and gone before the worker's first tick asks the fake to log in.
+            // Measured and gone before the worker asks the fake to log in: only posted events
+            // are delivered here, never the console's timers, so no login can start meanwhile.
             OrvConsole console(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
                                const_cast<char*>("secret"), nullptr);
             console.resize(console.minimumSize());
@@ -196,7 +204,7 @@ private slots:
             auto* tree = console.findChild<QTreeView*>();
             QVERIFY(tree);
             tree->expandAll();
-            QCoreApplication::processEvents();
+            settle();
             clipped << clippedTreeTexts(tree);
             const QList<OrvDlg*> pages = console.findChildren<OrvDlg*>();
             QVERIFY(pages.size() >= 2);
@@ -208,7 +216,7 @@ private slots:
                 if (auto* tcpIp = qobject_cast<TcpIpDlg*>(page))
                     tcpIp->SetConfig(record.data(), record.size());
                 page->show();
-                QCoreApplication::processEvents();
+                settle();
                 clipped << clippedTexts(page);
                 page->hide();
             }
