@@ -22,6 +22,7 @@ cleanup()
 trap cleanup EXIT
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 export QT_QPA_PLATFORM=offscreen
+bash "$top/scripts/deps.sh"
 
 cmake --build "$build" -j"$(nproc)" >/dev/null
 

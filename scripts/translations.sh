@@ -5,6 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+bash "$top/scripts/deps.sh"
 sources=(console client tree pages widgets)
 lupdate_opts=(-silent -locations none -extensions cpp,h -I "$top")
 
