@@ -14,11 +14,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTranslator>
 #include <QTreeView>
@@ -90,11 +94,26 @@ QStringList clippedTexts(QWidget* page)
         if (!button->isVisible() || button->text().isEmpty())
             continue;
         int room = button->width() - 2 * ButtonTextMargin;
-        if (!qobject_cast<QPushButton*>(button))
-            room -= button->style()->pixelMetric(QStyle::PM_IndicatorWidth)
-                    + button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const auto contents = qobject_cast<QCheckBox*>(button) ? QStyle::SE_CheckBoxContents
+                                                                   : QStyle::SE_RadioButtonContents;
+            room = button->style()->subElementRect(contents, &option, button).width();
+        }
         if (button->fontMetrics().horizontalAdvance(button->text()) > room)
             clipped << button->text();
+    }
+    for (QHeaderView* header : page->findChildren<QHeaderView*>()) {
+        if (!header->isVisible())
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = header->model()->headerData(section, header->orientation()).toString();
+            if (header->fontMetrics().horizontalAdvance(text) + 2 * margin > header->sectionSize(section))
+                clipped << text;
+        }
     }
     for (QComboBox* box : page->findChildren<QComboBox*>()) {
         if (!box->isVisible())
