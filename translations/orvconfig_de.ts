@@ -27,6 +27,54 @@
         <source>Best</source>
         <translation>Sehr hoch</translation>
     </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Compression</source>
+        <translation>Kompression</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Frame Rate(FPS)</source>
+        <translation>Bildrate (FPS)</translation>
+    </message>
+    <message>
+        <source>Bit Rate Control</source>
+        <translation>Bitratensteuerung</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Bit Rate(Kb/S)</source>
+        <translation>Bitrate (kbit/s)</translation>
+    </message>
+    <message>
+        <source>CBR</source>
+        <translation>CBR</translation>
+    </message>
+    <message>
+        <source>VBR</source>
+        <translation>VBR</translation>
+    </message>
+    <message>
+        <source>Minor Stream1</source>
+        <translation>Nebenstream 1</translation>
+    </message>
+    <message>
+        <source>Minor Stream2</source>
+        <translation>Nebenstream 2</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

@@ -27,6 +27,54 @@
         <source>Best</source>
         <translation>最好</translation>
     </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Compression</source>
+        <translation>压缩格式</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>Frame Rate(FPS)</source>
+        <translation>帧率(FPS)</translation>
+    </message>
+    <message>
+        <source>Bit Rate Control</source>
+        <translation>码率控制</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>画质</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Bit Rate(Kb/S)</source>
+        <translation>码率(Kb/S)</translation>
+    </message>
+    <message>
+        <source>CBR</source>
+        <translation>定码率</translation>
+    </message>
+    <message>
+        <source>VBR</source>
+        <translation>变码率</translation>
+    </message>
+    <message>
+        <source>Minor Stream1</source>
+        <translation>子码流1</translation>
+    </message>
+    <message>
+        <source>Minor Stream2</source>
+        <translation>子码流2</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>
