@@ -1,5 +1,6 @@
 // The compiled-in translations: the host's choice of language, the tree menu surviving every
-// translation, and translated captions that fit where the pages put them.
+// translation, and translated captions that fit where the console, its pages and the period
+// editor put them.
 #include "client/DeviceClient.h"
 #include "client/RecordBytes.h"
 #include "console/OrvConsole.h"
@@ -8,6 +9,7 @@
 #include "pages/TcpIpDlg.h"
 #include "pages/TcpIpRecord.h"
 #include "pages/VersionDlg.h"
+#include "pages/recordplan/TimerSetDlg.h"
 #include "tree/ItemDelegate.h"
 #include "tree/TreeModel.h"
 #include "support/FakeSdk.h"
@@ -242,6 +244,19 @@ private slots:
         }
         DeviceClient::Release();
         DeviceClient::setSdkApi(nullptr);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(" | ")));
+    }
+
+    void periodEditorShowsEveryTextWhole_data() { treeMenuSurvivesEveryTranslation_data(); }
+
+    void periodEditorShowsEveryTextWhole()
+    {
+        QFETCH(QString, language);
+        QVERIFY(HostLanguage::install(language).isEmpty());
+        TimerSetDlg editor(nullptr);
+        editor.show();
+        settle();
+        const QStringList clipped = clippedTexts(&editor);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(" | ")));
     }
 

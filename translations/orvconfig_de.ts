@@ -225,6 +225,53 @@
     </message>
 </context>
 <context>
+    <name>RecordPlanDlg</name>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Regular</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Md</source>
+        <translation>Bewegung</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>So</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sa</translation>
+    </message>
+</context>
+<context>
     <name>TcpIpDlg</name>
     <message>
         <source>Network Card Type</source>
@@ -261,6 +308,89 @@
     <message>
         <source>Port</source>
         <translation>Anschluss</translation>
+    </message>
+</context>
+<context>
+    <name>TimerSetDlg</name>
+    <message>
+        <source>Rec Plan</source>
+        <translation>Aufnahmeplan</translation>
+    </message>
+    <message>
+        <source>Regular</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Md</source>
+        <translation>Bewegung</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Period1</source>
+        <translation>Zeitraum 1</translation>
+    </message>
+    <message>
+        <source>Period2</source>
+        <translation>Zeitraum 2</translation>
+    </message>
+    <message>
+        <source>Period3</source>
+        <translation>Zeitraum 3</translation>
+    </message>
+    <message>
+        <source>Period4</source>
+        <translation>Zeitraum 4</translation>
+    </message>
+    <message>
+        <source>Period5</source>
+        <translation>Zeitraum 5</translation>
+    </message>
+    <message>
+        <source>Period6</source>
+        <translation>Zeitraum 6</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>SUN</source>
+        <translation>SO</translation>
+    </message>
+    <message>
+        <source>MON</source>
+        <translation>MO</translation>
+    </message>
+    <message>
+        <source>TUE</source>
+        <translation>DI</translation>
+    </message>
+    <message>
+        <source>WED</source>
+        <translation>MI</translation>
+    </message>
+    <message>
+        <source>THU</source>
+        <translation>DO</translation>
+    </message>
+    <message>
+        <source>FRI</source>
+        <translation>FR</translation>
+    </message>
+    <message>
+        <source>SAT</source>
+        <translation>SA</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>

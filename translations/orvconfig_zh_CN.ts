@@ -225,6 +225,53 @@
     </message>
 </context>
 <context>
+    <name>RecordPlanDlg</name>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Regular</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Md</source>
+        <translation>移动侦测</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>周日</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>周一</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>周二</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>周三</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>周四</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>周五</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>周六</translation>
+    </message>
+</context>
+<context>
     <name>TcpIpDlg</name>
     <message>
         <source>Network Card Type</source>
@@ -261,6 +308,89 @@
     <message>
         <source>Port</source>
         <translation>网口</translation>
+    </message>
+</context>
+<context>
+    <name>TimerSetDlg</name>
+    <message>
+        <source>Rec Plan</source>
+        <translation>录像计划</translation>
+    </message>
+    <message>
+        <source>Regular</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Md</source>
+        <translation>移动侦测</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>Period1</source>
+        <translation>时间段1</translation>
+    </message>
+    <message>
+        <source>Period2</source>
+        <translation>时间段2</translation>
+    </message>
+    <message>
+        <source>Period3</source>
+        <translation>时间段3</translation>
+    </message>
+    <message>
+        <source>Period4</source>
+        <translation>时间段4</translation>
+    </message>
+    <message>
+        <source>Period5</source>
+        <translation>时间段5</translation>
+    </message>
+    <message>
+        <source>Period6</source>
+        <translation>时间段6</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>SUN</source>
+        <translation>周日</translation>
+    </message>
+    <message>
+        <source>MON</source>
+        <translation>周一</translation>
+    </message>
+    <message>
+        <source>TUE</source>
+        <translation>周二</translation>
+    </message>
+    <message>
+        <source>WED</source>
+        <translation>周三</translation>
+    </message>
+    <message>
+        <source>THU</source>
+        <translation>周四</translation>
+    </message>
+    <message>
+        <source>FRI</source>
+        <translation>周五</translation>
+    </message>
+    <message>
+        <source>SAT</source>
+        <translation>周六</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
