@@ -105,7 +105,7 @@ runtime_deb=$(ls "$work"/deb/orvconfig_*.deb)
 dev_deb=$(ls "$work"/deb/orvconfig-dev_*.deb)
 depends=$(dpkg-deb -f "$runtime_deb" Depends)
 echo "orvconfig depends on: $depends"
-for lib in libqt5core5a libqt5gui5 libqt5widgets5 libqt5xml5 libqt5network5 libc6; do
+for lib in libqt5core5a libqt5gui5 libqt5widgets5 libqt5xml5 libqt5network5 libssl3 libc6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "orvconfig does not depend on $lib"
 done
 grep -q "orvconfig (= " <<<"$(dpkg-deb -f "$dev_deb" Depends)" || fail "orvconfig-dev does not depend on orvconfig"
