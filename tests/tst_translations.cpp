@@ -36,11 +36,13 @@ namespace {
 // A push button's border and a hair of air on each side of its caption.
 constexpr int ButtonTextMargin = 4;
 
-// Lays out what was shown without running timers.
+// Polishes and lays out what was shown, and delivers nothing else: no timer and no queued
+// call of the console runs, so no login outcome can open a message box meanwhile.
 void settle()
 {
     for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents();
+        for (QEvent::Type type : {QEvent::PolishRequest, QEvent::LayoutRequest})
+            QCoreApplication::sendPostedEvents(nullptr, type);
 }
 
 void removeTranslators()
@@ -216,8 +218,8 @@ private slots:
         DeviceClient::setSdkApi(fake.api());
         QStringList clipped;
         {
-            // Measured and gone before the worker asks the fake to log in: only posted events
-            // are delivered here, never the console's timers, so no login can start meanwhile.
+            // The login the worker starts at once fails on the unscripted fake; its outcome is
+            // never delivered here, and the console is gone before anything could report it.
             OrvConsole console(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
                                const_cast<char*>("secret"), nullptr);
             console.resize(console.minimumSize());
