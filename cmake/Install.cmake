@@ -36,6 +36,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/console/OrvConfig.h
 
 install(TARGETS orvconfig-host RUNTIME DESTINATION ${ORV_PKG_LIBEXECDIR} COMPONENT runtime)
 install(TARGETS orv-recorder-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# The command-line tool, where the tree has it; it calls the device library directly.
+if(TARGET orvconfig-cli)
+  orv_relative_rpath(orvconfig-cli ${CMAKE_INSTALL_FULL_BINDIR})
+  install(TARGETS orvconfig-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/images/arrowBottom.png ${CMAKE_SOURCE_DIR}/resources/images/arrowTop.png
   DESTINATION ${ORV_PKG_DATADIR}/Resources/Images COMPONENT runtime)
 file(GLOB ORV_PROFILES ${CMAKE_SOURCE_DIR}/recorder-sim/profiles/*.json)
