@@ -33,7 +33,7 @@ outside=$(grep -v "^$prefix/" "$build/install_manifest.txt" || true)
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"
 for f in lib/liborvconfig.so.1 lib/libkvnetsdk.so include/orvconfig/OrvConfig.h \
          lib/cmake/OrvConfig/OrvConfigConfig.cmake lib/cmake/OrvConfig/OrvConfigConfigVersion.cmake \
-         lib/pkgconfig/orvconfig.pc bin/orvconfig-host bin/orv-recorder-sim \
+         lib/pkgconfig/orvconfig.pc bin/orvconfig-host bin/orv-recorder-sim bin/orvconfig-cli \
          libexec/orvconfig/Resources/Images/arrowTop.png libexec/orvconfig/Resources/Images/arrowBottom.png \
          share/orvconfig/profiles/local8.json share/man/man1/orvconfig-host.1.gz share/man/man1/orv-recorder-sim.1.gz; do
   [ -e "$prefix/$f" ] || fail "missing $f"
@@ -113,7 +113,8 @@ dpkg-deb -c "$runtime_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/runtime.
 dpkg-deb -c "$dev_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/dev.list"
 for f in /usr/lib/liborvconfig.so.1 /usr/lib/liborvconfig.so.1.0.0 /usr/lib/libkvnetsdk.so \
          /usr/libexec/orvconfig/orvconfig-host /usr/libexec/orvconfig/Resources /usr/bin/orvconfig-host \
-         /usr/bin/orv-recorder-sim /usr/share/orvconfig/Resources/Images/arrowTop.png \
+         /usr/bin/orv-recorder-sim /usr/bin/orvconfig-cli /usr/share/orvconfig/Resources/Images/arrowTop.png \
+         /usr/share/man/man1/orvconfig-cli.1.gz \
          /usr/share/man/man1/orvconfig-host.1.gz /usr/share/man/man1/orv-recorder-sim.1.gz; do
   grep -qx "$f" "$work/runtime.list" || fail "orvconfig lacks $f"
 done
@@ -127,9 +128,11 @@ echo "== the packages unpacked into a scratch root"
 root=$work/root
 dpkg -x "$runtime_deb" "$root"
 dpkg -x "$dev_deb" "$root"
-for program in orv-recorder-sim orvconfig-host; do
+for program in orv-recorder-sim orvconfig-host orvconfig-cli; do
   help=$("$root/usr/bin/$program" --help)
-  "$root/usr/bin/$program" --version | grep -q "1\.0" || fail "$program --version"
+  if [ "$program" != orvconfig-cli ]; then
+    "$root/usr/bin/$program" --version | grep -q "1\.0" || fail "$program --version"
+  fi
   options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
   page_options=$(zcat "$root/usr/share/man/man1/$program.1.gz" | sed 's/\\-/-/g' | grep -o -- '--[a-z][a-z-]*' | sort -u)
   missing=$(comm -23 <(echo "$options") <(echo "$page_options"))
