@@ -2,6 +2,7 @@
 
 #include "client/DeviceBlocks.h"
 #include "client/RecordBytes.h"
+#include "client/SecretText.h"
 #include "pages/TcpIpRecord.h"
 #include "pages/VersionRecord.h"
 #include "pages/encode/EncodeLayout.h"
@@ -25,13 +26,6 @@ std::atomic<const SdkApi*> g_sdkApi{nullptr};
 
 // A query buffer, zeroed as the library expects.
 using Block = std::vector<unsigned char>;
-
-// Zeroing that the optimiser may not drop, for the password.
-void wipe(char* p, size_t n)
-{
-    volatile char* v = p;
-    while (n--) *v++ = 0;
-}
 
 // Copies text into a field of fieldSize bytes; false (field left empty) when it does not fit.
 bool copyText(char* field, size_t fieldSize, const char* text)
@@ -89,7 +83,7 @@ DeviceClient::~DeviceClient()
     const int32_t handle = m_handle.exchange(0);
     if (handle > 0) m_sdk.LogoutDevice(handle);
     m_sdk.CleanupSdk();
-    wipe(m_password, sizeof m_password);
+    SecretText::wipe(m_password, sizeof m_password);
 }
 
 void DeviceClient::onDisconnect(int32_t loginHandle, int32_t, int32_t, void* user)
@@ -108,9 +102,9 @@ int32_t DeviceClient::onMessage(int32_t, int32_t, int32_t, int32_t, int32_t, int
 
 void DeviceClient::clearLoginTexts()
 {
-    wipe(m_address, sizeof m_address);
-    wipe(m_user, sizeof m_user);
-    wipe(m_password, sizeof m_password);
+    SecretText::wipe(m_address, sizeof m_address);
+    SecretText::wipe(m_user, sizeof m_user);
+    SecretText::wipe(m_password, sizeof m_password);
 }
 
 bool DeviceClient::SetLoginParams(const char* address, int32_t port, const char* user, const char* password)

@@ -91,7 +91,7 @@ bool savePage(DeviceClient* client, PageKind kind, const void* record)
 
 OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWidget* parent)
     : DropShadowWidget(parent, true),
-      m_address(copyText(address)), m_port(port), m_user(copyText(user)), m_password(copyText(password))
+      m_address(copyText(address)), m_port(port), m_user(copyText(user)), m_password(password)
 {
     setMinimumSize(775, 569);
     m_userWasNull = (user == nullptr);
@@ -180,7 +180,6 @@ OrvConsole::~OrvConsole()
         teardown();
     m_busy->clear();
     delete m_movie;
-    m_password.fill('\0');
 }
 
 void OrvConsole::setUpClient()
@@ -188,7 +187,7 @@ void OrvConsole::setUpClient()
     DeviceClient* client = DeviceClient::Instance();
     if (client)
         client->SetLoginParams(m_address.constData(), m_port, textOrNull(m_user, m_userWasNull),
-                               m_password.constData());
+                               m_password.get());
 }
 
 void OrvConsole::setUpBusyIndicator()

@@ -1,6 +1,7 @@
 #ifndef ORVCONSOLE_H
 #define ORVCONSOLE_H
 
+#include "client/SecretText.h"
 #include "console/ConsoleRules.h"
 #include "console/PageRequest.h"
 #include "widgets/DropShadowWidget.h"
@@ -141,7 +142,9 @@ private:
     int m_port = 0;
     QByteArray m_user;
     bool m_userWasNull = false;
-    QByteArray m_password;
+    // The one copy of the password outside the device client; no implicitly shared copy of
+    // it is ever made.
+    SecretText m_password;
 };
 
 #endif

@@ -5,6 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+// Longer input is cut here; the device client takes 31 bytes at most anyway.
+constexpr int MaxLength = 255;
+}
+
 bool readPasswordFromTerminal(const QString& prompt, QByteArray* password)
 {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -23,14 +28,17 @@ bool readPasswordFromTerminal(const QString& prompt, QByteArray* password)
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(fd, TCSAFLUSH, &quiet);
-    QByteArray line;
+    // Read straight into the caller's buffer, reserved up front: growing it would leave
+    // copies of the first characters in freed memory.
+    password->clear();
+    password->reserve(MaxLength + 1);
     char c = 0;
     while (::read(fd, &c, 1) == 1 && c != '\n' && c != '\r')
-        line.append(c);
+        if (password->size() < MaxLength)
+            password->append(c);
+    *static_cast<volatile char*>(&c) = 0;
     tcsetattr(fd, TCSAFLUSH, &saved);
     if (::write(fd, "\n", 1) < 0) { /* the newline is only cosmetic */ }
     ::close(fd);
-    *password = line;
-    line.fill('\0');
     return true;
 }

@@ -11,6 +11,9 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QHostAddress>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -26,10 +29,38 @@ bool onlyAsksForHelp(int argc, char** argv)
                 return true;
     return false;
 }
+
+void wipe(QByteArray* text)
+{
+    volatile char* p = text->data();
+    for (int i = 0; i < text->size(); ++i)
+        p[i] = 0;
+    text->clear();
+}
+
+// Takes ORV_PASSWORD out of the environment: its text is wiped where it lies (which also
+// clears /proc/PID/environ) and the variable is removed, so neither a core nor a child
+// process finds it. Runs before any other thread exists.
+bool takePasswordFromEnvironment(QByteArray* password)
+{
+    char* value = std::getenv("ORV_PASSWORD");
+    if (!value)
+        return false;
+    const size_t length = std::strlen(value);
+    password->reserve(int(length) + 1);
+    password->append(value, int(length));
+    volatile char* p = value;
+    for (size_t i = 0; i < length; ++i)
+        p[i] = 0;
+    ::unsetenv("ORV_PASSWORD");
+    return true;
+}
 }
 
 int main(int argc, char** argv)
 {
+    QByteArray password;
+    const bool passwordFromEnvironment = takePasswordFromEnvironment(&password);
     std::unique_ptr<QCoreApplication> application;
     if (onlyAsksForHelp(argc, argv))
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -84,7 +115,6 @@ int main(int argc, char** argv)
 
     QByteArray address = parser.value(addressOpt).toLocal8Bit();
     QByteArray user = parser.value(userOpt).toLocal8Bit();
-    QByteArray password;
     bool okPort = false;
     int port = parser.value(portOpt).toInt(&okPort);
     if (!okPort || port < 0 || port > 65535) {
@@ -102,16 +132,17 @@ int main(int argc, char** argv)
         }
         // A one-time account: nothing about it outlives this process.
         user = "demo-" + KvAuth::randomBytes(3).toHex();
+        wipe(&password);
         password = KvAuth::randomBytes(12).toBase64();
-        recorder->model().addAccount(QString::fromLatin1(user), password, true);
+        recorder->model().addAccount(QString::fromLatin1(user), password, sim::AccountRole::Administrator);
         if (!recorder->start(QHostAddress::LocalHost, 0, &error)) {
             std::fprintf(stderr, "orvconfig-host: cannot start the demo recorder: %s\n", qPrintable(error));
             return 2;
         }
         address = "127.0.0.1";
         port = recorder->port();
-    } else if (qEnvironmentVariableIsSet("ORV_PASSWORD")) {
-        password = qgetenv("ORV_PASSWORD");
+    } else if (passwordFromEnvironment) {
+        // Taken at start.
     } else if (!readPasswordFromTerminal(QString("Password for %1@%2: ").arg(QString::fromLocal8Bit(user),
                                                                              QString::fromLocal8Bit(address)),
                                          &password)) {
@@ -139,9 +170,12 @@ int main(int argc, char** argv)
     bool result = false;
     {
         OrvConfig config;
+        // The console copies the password before it runs its loop, and keeps that copy for
+        // logging in again; the host's copy goes as soon as the loop starts.
+        QTimer::singleShot(0, [&password] { wipe(&password); });
         result = config.Init(address.data(), port, user.data(), password.data(), nullptr);
     }
-    password.fill('\0');
+    wipe(&password);
     if (recorder)
         recorder->stop();
     if (shot && !shot->succeeded())

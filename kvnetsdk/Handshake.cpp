@@ -131,14 +131,11 @@ int Handshake::run(const Target& target, const QByteArray& user, const QByteArra
     LoginMessages::Challenge challenge;
     if (!LoginMessages::decodeChallenge(payload, &challenge))
         return KV_LOGIN_HANDSHAKE_FAILED;
-    // The proof is bound to the account the recorder named (the administrator in mode 9).
-    if (mode != KV_LOGIN_MODE_ADMIN && challenge.account != user)
-        return KV_LOGIN_HANDSHAKE_FAILED;
-
     QByteArray key = KvAuth::deriveKey(password, challenge.salt, int(challenge.iterations));
     LoginMessages::Auth auth;
     auth.clientNonce = KvAuth::randomBytes(KvAuth::NonceSize);
-    auth.proof = KvAuth::proof(key, challenge.serverNonce, auth.clientNonce, challenge.account);
+    // Bound to the name this hello sent: the recorder never says which account it chose.
+    auth.proof = KvAuth::proof(key, challenge.serverNonce, auth.clientNonce, hello.user);
     key.fill('\0');
     code = exchange(KvProto::MsgAuth, 2, LoginMessages::encodeAuth(auth), &payload);
     if (code != KV_LOGIN_OK)

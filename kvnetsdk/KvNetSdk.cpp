@@ -158,7 +158,8 @@ KVNETSDK_API int32_t LoginDevice(const char* address, uint16_t port, const char*
         return fail(KV_LOGIN_BAD_ARGUMENT, KV_ERR_BAD_ARGUMENT);
 
     Handshake handshake;
-    const int code = handshake.run(target, userName, QByteArray(password), mode);
+    // Raw data: the caller's buffer is used in place, so no copy of the password is left behind.
+    const int code = handshake.run(target, userName, QByteArray::fromRawData(password, int(std::strlen(password))), mode);
     if (code != KV_LOGIN_OK) {
         const int32_t last = code == KV_LOGIN_TIMEOUT ? KV_ERR_TIMEOUT
                              : code == KV_LOGIN_CONNECTION_LOST || code == KV_LOGIN_CANNOT_CONNECT

@@ -12,17 +12,19 @@
 
 namespace sim {
 
+// What a session may do: a viewer only reads, an operator also writes settings, an
+// administrator also runs disk commands.
+enum class AccountRole { Viewer, Operator, Administrator };
+
 struct SimAccount {
     QString user;
     QByteArray salt;
     int iterations = 0;
     QByteArray key;
-    bool admin = false;
+    AccountRole role = AccountRole::Viewer;
     int maxSessions = 0;   // 0: the device-wide limit applies
     bool remote = true;    // false: the account may only log in at the recorder itself
     // Run-time state, never saved.
-    int failures = 0;
-    bool locked = false;
     int sessions = 0;
 };
 
@@ -39,6 +41,7 @@ struct DeviceImage {
 
     // Login options.
     int lockAfterFailures = 0;   // 0: never lock
+    int lockSeconds = 60;        // the first lock; each further lock of the same peer doubles it
     int busyLogins = 0;          // the first N logins answer "busy"
     int maxSessions = 0;         // per account; 0: no limit
     QVector<SimAccount> accounts;

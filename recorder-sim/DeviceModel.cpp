@@ -6,11 +6,16 @@
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"
+#include "recorder-sim/LoginGuard.h"
 #include "recorder-sim/ProfileReader.h"
 #include "recorder-sim/SimLayout.h"
+#include "recorder-sim/WireIndex.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +23,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace sim {
@@ -127,6 +133,12 @@ struct DeviceModel::Impl {
                 return true;
         return false;
     }
+    LoginGuard guard;
+    QElapsedTimer started;
+    std::function<int64_t()> clock;
+
+    Impl() { started.start(); }
+    int64_t now() const { return clock ? clock() : started.elapsed(); }
 
     SimAccount* find(const QString& user)
     {
@@ -136,11 +148,23 @@ struct DeviceModel::Impl {
         return nullptr;
     }
     const SimAccount* find(const QString& user) const { return const_cast<Impl*>(this)->find(user); }
+    // An empty name is the password-only login: the first administrator.
+    SimAccount* resolve(const QString& user)
+    {
+        if (!user.isEmpty())
+            return find(user);
+        for (SimAccount& a : d.accounts)
+            if (a.role == AccountRole::Administrator)
+                return &a;
+        return nullptr;
+    }
+    const SimAccount* resolve(const QString& user) const { return const_cast<Impl*>(this)->resolve(user); }
 
     QJsonObject stateJson() const;
     // reference: the device as its profile describes it, whose locked fields a state may not change.
     static bool applyState(const QByteArray& data, const DeviceImage& reference, DeviceImage* target, QString* error);
     static bool readStateFile(const QString& path, const DeviceImage& reference, DeviceImage* target, QString* error);
+    static bool probeStateDirectory(const QString& path, QString* error);
     bool persist() const;
     int commit(QByteArray* field, const QByteArray& block);
 };
@@ -178,13 +202,15 @@ bool DeviceModel::Impl::applyState(const QByteArray& data, const DeviceImage& re
 {
     auto fail = [error](const QString& why) {
         if (error)
-            *error = QStringLiteral("state file: ") + why;
+            *error = why;
         return false;
     };
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
-    if (pe.error != QJsonParseError::NoError || !doc.isObject())
-        return fail(QStringLiteral("not a JSON object"));
+    if (pe.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("not valid JSON at offset %1: %2").arg(pe.offset).arg(pe.errorString()));
+    if (!doc.isObject())
+        return fail(QStringLiteral("the state is not a JSON object"));
     const QJsonObject o = doc.object();
     if (o.value(QStringLiteral("format")).toInt() != StateFormat)
         return fail(QStringLiteral("unknown format"));
@@ -217,25 +243,40 @@ bool DeviceModel::Impl::applyState(const QByteArray& data, const DeviceImage& re
     if (!why.isEmpty())
         return fail(why);
 
-    const QJsonObject disks = o.value(QStringLiteral("disks")).toObject();
+    const QJsonValue disksValue = o.value(QStringLiteral("disks"));
+    if (!disksValue.isUndefined() && !disksValue.isObject())
+        return fail(QStringLiteral("disks: expected an object"));
+    const QJsonObject disks = disksValue.toObject();
     const char* const lists[] = {"first", "second"};
     for (int l = 0; l < 2; ++l) {
         const QString key = QLatin1String(lists[l]);
         if (!disks.contains(key))
             continue;
-        const QJsonArray a = disks.value(key).toArray();
+        const QString path = QStringLiteral("disks.") + key;
+        const QJsonValue listValue = disks.value(key);
+        if (!listValue.isArray())
+            return fail(path + QStringLiteral(": expected an array"));
+        const QJsonArray a = listValue.toArray();
         if (!next.diskListSupported[l] || a.size() != next.disks[l].size())
-            return fail(QStringLiteral("disk list %1 does not match the profile").arg(key));
+            return fail(path + QStringLiteral(": does not match the profile's disks"));
         for (int i = 0; i < a.size(); ++i) {
+            const QString item = path + QStringLiteral("[%1]").arg(i);
+            if (!a.at(i).isObject())
+                return fail(item + QStringLiteral(": expected an object"));
             const QJsonObject e = a.at(i).toObject();
             SimDisk& disk = next.disks[l][i];
             const double total = e.value(QStringLiteral("totalMB")).toDouble(-1);
             const double free = e.value(QStringLiteral("freeMB")).toDouble(-1);
             const int status = e.value(QStringLiteral("status")).toInt(-1);
             const int mode = e.value(QStringLiteral("mode")).toInt(-1);
-            if (total < 0 || total > 4294967295.0 || free < 0 || free > total || status < 0 || status > 255 ||
-                mode < 1 || mode > 3)
-                return fail(QStringLiteral("disk %1 of list %2 is not valid").arg(i).arg(key));
+            if (total < 0 || total > 4294967295.0)
+                return fail(item + QStringLiteral(".totalMB: expected 0..4294967295"));
+            if (free < 0 || free > total)
+                return fail(item + QStringLiteral(".freeMB: expected 0..totalMB"));
+            if (status < 0 || status > 255)
+                return fail(item + QStringLiteral(".status: expected 0..255"));
+            if (mode < 1 || mode > 3)
+                return fail(item + QStringLiteral(".mode: expected 1..3"));
             disk.totalMb = uint32_t(total);
             disk.freeMb = uint32_t(free);
             disk.status = uint8_t(status);
@@ -254,10 +295,42 @@ bool DeviceModel::Impl::readStateFile(const QString& path, const DeviceImage& re
         return true;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("state file: cannot read %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("%1: cannot read the state file: %2").arg(path, f.errorString());
         return false;
     }
-    return applyState(f.readAll(), reference, target, error);
+    QString why;
+    if (!applyState(f.readAll(), reference, target, &why)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return false;
+    }
+    return true;
+}
+
+// Every save writes a file beside the state file and renames it over; try both now, so that
+// a state that could never be saved is noticed at start and not at the first write.
+bool DeviceModel::Impl::probeStateDirectory(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.isDir())
+        return fail(QStringLiteral("is a directory, not a state file"));
+    const QDir dir = info.absoluteDir();
+    if (!dir.exists())
+        return fail(QStringLiteral("the directory %1 does not exist").arg(dir.path()));
+    QTemporaryFile probe(dir.filePath(QStringLiteral(".%1.probe-XXXXXX").arg(info.fileName())));
+    if (!probe.open())
+        return fail(QStringLiteral("cannot create files in %1: %2").arg(dir.path(), probe.errorString()));
+    probe.close();
+    const QString renamed = probe.fileName() + QStringLiteral(".renamed");
+    if (!probe.rename(renamed))
+        return fail(QStringLiteral("cannot rename files in %1: %2").arg(dir.path(), probe.errorString()));
+    QFile::remove(renamed);
+    return true;
 }
 
 bool DeviceModel::Impl::persist() const
@@ -340,6 +413,9 @@ bool DeviceModel::loadProfileData(const QByteArray& json, QString* error)
     d->formats.clear();
     d->loaded = true;
     d->busyLeft = d->d.busyLogins;
+    // A reload restarts the recorder: earlier failures and locks are forgotten.
+    d->guard.clear();
+    d->guard.configure(d->d.lockAfterFailures, d->d.lockSeconds);
     return true;
 }
 
@@ -350,6 +426,8 @@ bool DeviceModel::setStateFile(const QString& path, QString* error)
         d->statePath.clear();
         return true;
     }
+    if (!Impl::probeStateDirectory(path, error))
+        return false;
     if (d->loaded) {
         DeviceImage next = d->d;
         if (!Impl::readStateFile(path, d->profile, &next, error))
@@ -360,13 +438,28 @@ bool DeviceModel::setStateFile(const QString& path, QString* error)
     return true;
 }
 
-void DeviceModel::addAccount(const QString& user, const QByteArray& password, bool admin)
+bool DeviceModel::loadStateData(const QByteArray& data, QString* error)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded) {
+        if (error)
+            *error = QStringLiteral("no profile loaded");
+        return false;
+    }
+    DeviceImage next = d->d;
+    if (!Impl::applyState(data, d->profile, &next, error))
+        return false;
+    d->d = next;
+    return true;
+}
+
+void DeviceModel::addAccount(const QString& user, const QByteArray& password, AccountRole role)
 {
     if (user.isEmpty())
         return;
     SimAccount a;
     QString unused;
-    ProfileReader::readAccount(makeAccountEntry(user, password, admin), &a, &unused);
+    ProfileReader::readAccount(makeAccountEntry(user, password, role), &a, &unused);
     QMutexLocker lock(&d->mutex);
     bool found = false;
     for (SimAccount& existing : d->added)
@@ -386,31 +479,37 @@ void DeviceModel::addAccount(const QString& user, const QByteArray& password, bo
     }
 }
 
-QJsonObject DeviceModel::makeAccountEntry(const QString& user, const QByteArray& password, bool admin)
+QJsonObject DeviceModel::makeAccountEntry(const QString& user, const QByteArray& password, AccountRole role)
 {
     const QByteArray salt = KvAuth::randomBytes(KvAuth::SaltSize);
-    const QByteArray key = KvAuth::deriveKey(password, salt, KvAuth::DefaultIterations);
-    return QJsonObject{{QStringLiteral("user"), user},
-                       {QStringLiteral("salt"), QString::fromLatin1(salt.toHex())},
-                       {QStringLiteral("iterations"), KvAuth::DefaultIterations},
-                       {QStringLiteral("key"), QString::fromLatin1(key.toHex())},
-                       {QStringLiteral("admin"), admin}};
+    QByteArray key = KvAuth::deriveKey(password, salt, KvAuth::DefaultIterations);
+    const QJsonObject entry{{QStringLiteral("user"), user},
+                            {QStringLiteral("salt"), QString::fromLatin1(salt.toHex())},
+                            {QStringLiteral("iterations"), KvAuth::DefaultIterations},
+                            {QStringLiteral("key"), QString::fromLatin1(key.toHex())},
+                            {QStringLiteral("role"), ProfileReader::roleName(role)}};
+    key.fill('\0');
+    return entry;
 }
 
 QString DeviceModel::adminUser() const
 {
     QMutexLocker lock(&d->mutex);
-    for (const SimAccount& a : d->d.accounts)
-        if (a.admin)
-            return a.user;
-    return QString();
+    const SimAccount* a = d->resolve(QString());
+    return a ? a->user : QString();
+}
+
+void DeviceModel::setClock(std::function<int64_t()> nowMs)
+{
+    QMutexLocker lock(&d->mutex);
+    d->clock = std::move(nowMs);
 }
 
 AccountChallenge DeviceModel::challenge(const QString& user) const
 {
     QMutexLocker lock(&d->mutex);
     AccountChallenge c;
-    if (const SimAccount* a = d->find(user)) {
+    if (const SimAccount* a = d->resolve(user)) {
         c.salt = a->salt;
         c.iterations = a->iterations;
         return c;
@@ -421,42 +520,56 @@ AccountChallenge DeviceModel::challenge(const QString& user) const
     return c;
 }
 
+int DeviceModel::loginDelayMs(const QString& user, const QString& peer) const
+{
+    QMutexLocker lock(&d->mutex);
+    const SimAccount* a = d->resolve(user);
+    return int(d->guard.waitMs(a ? a->user : QString(), peer, d->now()));
+}
+
 int DeviceModel::login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
-                       const QByteArray& proof)
+                       const QByteArray& proof, const QString& peer, LoginSession* session)
 {
     QMutexLocker lock(&d->mutex);
     if (d->busyLeft > 0) {
         --d->busyLeft;
         return KV_LOGIN_BUSY;
     }
-    SimAccount* a = d->find(user);
+    const int64_t now = d->now();
+    SimAccount* a = d->resolve(user);
     // Unknown users cost the same work as known ones.
     const QByteArray expected = KvAuth::proof(a ? a->key : d->secret, serverNonce, clientNonce, user.toUtf8());
     const bool match = KvAuth::equalProof(expected, proof);
-    if (!a)
+    if (!a) {
+        d->guard.failed(QString(), peer, now);
         return KV_LOGIN_UNKNOWN_USER;
-    if (a->locked)
+    }
+    if (d->guard.locked(a->user, peer, now)) {
+        d->guard.failed(a->user, peer, now, true);
         return KV_LOGIN_LOCKED;
+    }
     if (!match) {
-        ++a->failures;
-        if (d->d.lockAfterFailures > 0 && a->failures >= d->d.lockAfterFailures)
-            a->locked = true;
+        d->guard.failed(a->user, peer, now);
         return KV_LOGIN_BAD_PASSWORD;
     }
-    a->failures = 0;
+    d->guard.succeeded(a->user, peer);
     if (!a->remote)
         return KV_LOGIN_INVALID_USER;
     const int limit = a->maxSessions > 0 ? a->maxSessions : d->d.maxSessions;
     if (limit > 0 && a->sessions >= limit)
         return KV_LOGIN_TOO_MANY_SESSIONS;
     ++a->sessions;
+    if (session) {
+        session->account = a->user;
+        session->role = a->role;
+    }
     return KV_LOGIN_OK;
 }
 
-void DeviceModel::logout(const QString& user)
+void DeviceModel::logout(const QString& account)
 {
     QMutexLocker lock(&d->mutex);
-    if (SimAccount* a = d->find(user))
+    if (SimAccount* a = d->find(account))
         if (a->sessions > 0)
             --a->sessions;
 }
@@ -558,9 +671,9 @@ int DeviceModel::control(int32_t command, const QByteArray& param, int* answerAf
         return KV_ERR_UNSUPPORTED;
     if (param.size() != B::DiskCommandSize)
         return KV_ERR_SIZE_MISMATCH;
-    const int32_t index = i32(param.constData(), param.size(), C::DiskIndex);
+    const int index = WireIndex::index(i32(param.constData(), param.size(), C::DiskIndex), d->d.disks[l].size());
     const int32_t op = i32(param.constData(), param.size(), C::Operation);
-    if (index < 0 || index >= d->d.disks[l].size() || op < C::OpFormat || op > C::OpRedundant)
+    if (index < 0 || op < C::OpFormat || op > C::OpRedundant)
         return KV_ERR_REFUSED;
     d->settleFormats();
     if (d->formatting(l, index))
@@ -636,9 +749,10 @@ int DeviceModel::netEncodeAbility(int32_t stream, QByteArray* reply)
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    if (stream != 0 && stream != 1)
+    const int s = WireIndex::stream(stream);
+    if (s < 0)
         return KV_ERR_BAD_ARGUMENT;
-    return answer(d->d.netAbility[stream], reply);
+    return answer(d->d.netAbility[s], reply);
 }
 
 int DeviceModel::netEncodeConfig(int32_t stream, QByteArray* reply)
@@ -646,9 +760,10 @@ int DeviceModel::netEncodeConfig(int32_t stream, QByteArray* reply)
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    if (stream != 0 && stream != 1)
+    const int s = WireIndex::stream(stream);
+    if (s < 0)
         return KV_ERR_BAD_ARGUMENT;
-    return answer(d->d.netConfig[stream], reply);
+    return answer(d->d.netConfig[s], reply);
 }
 
 int DeviceModel::setNetEncodeConfig(int32_t stream, const QByteArray& block)
@@ -656,16 +771,17 @@ int DeviceModel::setNetEncodeConfig(int32_t stream, const QByteArray& block)
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    if (stream != 0 && stream != 1)
+    const int s = WireIndex::stream(stream);
+    if (s < 0)
         return KV_ERR_BAD_ARGUMENT;
-    QByteArray* field = &d->d.netConfig[stream];
+    QByteArray* field = &d->d.netConfig[s];
     if (field->isEmpty())
         return KV_ERR_UNSUPPORTED;
     if (block.size() != field->size())
         return KV_ERR_SIZE_MISMATCH;
     const QByteArray next = d->d.adapt.adapts() ? d->d.adapt.netEncodeConfig(block, *field) : block;
     const QString why =
-        BlockValidator::netEncodeConfig(next, *field, d->d.netAbility[stream], d->d.networkChannels);
+        BlockValidator::netEncodeConfig(next, *field, d->d.netAbility[s], d->d.networkChannels);
     if (!why.isEmpty()) {
         qDebug() << "recorder-sim: refused network encode settings" << why;
         return KV_ERR_REFUSED;
@@ -680,8 +796,9 @@ int DeviceModel::netAbilityWord(int32_t channel, QByteArray* reply)
         return KV_ERR_NOT_INITIALIZED;
     if (d->d.networkChannels <= 0)
         return answer(QByteArray(), reply);
-    const int index = channel - d->d.localChannels;
-    if (index < 0 || index >= d->d.netAbilityBlocks.size())
+    // Network channels are numbered after the local ones.
+    const int index = WireIndex::offset(channel, d->d.localChannels, d->d.netAbilityBlocks.size());
+    if (index < 0)
         return KV_ERR_BAD_ARGUMENT;
     return answer(d->d.netAbilityBlocks.at(index), reply);
 }

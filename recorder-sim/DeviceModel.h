@@ -3,10 +3,13 @@
 #ifndef SIM_DEVICEMODEL_H
 #define SIM_DEVICEMODEL_H
 
+#include "recorder-sim/DeviceImage.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace sim {
@@ -14,6 +17,12 @@ namespace sim {
 struct AccountChallenge {
     QByteArray salt;
     int iterations = 0;
+};
+
+// The account a login opened a session for.
+struct LoginSession {
+    QString account;
+    AccountRole role = AccountRole::Viewer;
 };
 
 class DeviceModel
@@ -28,22 +37,36 @@ public:
     bool loadProfileData(const QByteArray& json, QString* error);
     // From then on the state is written atomically after every accepted write; a state file
     // that already exists is loaded first.
+    // Refused, with the reason, when the state file's directory does not let a file be
+    // created and renamed there (the way every save replaces it).
     bool setStateFile(const QString& path, QString* error);
+    // Applies saved state given as the contents of a state file.
+    bool loadStateData(const QByteArray& data, QString* error);
 
     // Adds or replaces an account; only its salted key is kept.
-    void addAccount(const QString& user, const QByteArray& password, bool admin);
-    // A profile entry {"user", "salt", "iterations", "key", "admin"} for the password.
-    static QJsonObject makeAccountEntry(const QString& user, const QByteArray& password, bool admin);
+    void addAccount(const QString& user, const QByteArray& password, AccountRole role);
+    // A profile entry {"user", "salt", "iterations", "key", "role"} for the password.
+    static QJsonObject makeAccountEntry(const QString& user, const QByteArray& password, AccountRole role);
     // The administrator account used by password-only logins (empty when there is none).
     QString adminUser() const;
 
-    // Login step 1. Unknown users get a salt that is stable per name, so the answer does
-    // not tell whether the account exists.
+    // Monotonic milliseconds for the login delays and locks; tests set a clock of their own.
+    void setClock(std::function<int64_t()> nowMs);
+
+    // Login step 1. An empty user is the password-only login of the administrator, whose
+    // name is never told. Unknown users get a salt that is stable per name, so the answer
+    // does not tell whether the account exists.
     AccountChallenge challenge(const QString& user) const;
-    // Login step 2: 0 opens a session; otherwise a KV_LOGIN_* code (1, 2, 4, 5, 6, 7).
+    // Milliseconds the proof of user from peer must wait before login() checks it (the
+    // delay after wrong proofs, see LoginGuard).
+    int loginDelayMs(const QString& user, const QString& peer) const;
+    // Login step 2: 0 opens a session, described in *session; otherwise a KV_LOGIN_* code
+    // (1, 2, 4, 5, 6, 7). The proof is made over the name the client sent (empty for the
+    // password-only login). peer: the client's address.
     int login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
-              const QByteArray& proof);
-    void logout(const QString& user);
+              const QByteArray& proof, const QString& peer = QString(), LoginSession* session = nullptr);
+    // account: LoginSession::account.
+    void logout(const QString& account);
     QByteArray loginInfo() const; // KV_LOGININFO_SIZE bytes
 
     // Requests. Each returns a KV_ERR_* code (0 on success) and fills the reply of a read

@@ -343,8 +343,9 @@ void Builder::login(const QJsonObject& root)
 {
     const QString path = QStringLiteral("login");
     const QJsonObject o = p.object(root, "login", QString(), false);
-    p.keys(o, path, {"lockAfterFailures", "busyLogins", "maxSessions"});
+    p.keys(o, path, {"lockAfterFailures", "lockSeconds", "busyLogins", "maxSessions"});
     d.lockAfterFailures = int(p.integer(o, "lockAfterFailures", path, 0, 0, 1000));
+    d.lockSeconds = int(p.integer(o, "lockSeconds", path, 60, 1, 3600));
     d.busyLogins = int(p.integer(o, "busyLogins", path, 0, 0, 1000));
     d.maxSessions = int(p.integer(o, "maxSessions", path, 0, 0, 1000));
 
@@ -853,7 +854,7 @@ void Builder::validate()
 bool ProfileReader::readAccount(const QJsonObject& entry, SimAccount* out, QString* error)
 {
     Parser p;
-    p.keys(entry, QString(), {"user", "salt", "iterations", "key", "admin", "maxSessions", "remote"});
+    p.keys(entry, QString(), {"user", "salt", "iterations", "key", "role", "admin", "maxSessions", "remote"});
     SimAccount a;
     a.user = QString::fromUtf8(p.text(entry, "user", QString(), nullptr, 32));
     if (!p.failed() && a.user.isEmpty())
@@ -865,7 +866,16 @@ bool ProfileReader::readAccount(const QJsonObject& entry, SimAccount* out, QStri
     a.key = QByteArray::fromHex(p.text(entry, "key", QString(), nullptr, 2 * KvAuth::KeySize + 1));
     if (!p.failed() && a.key.size() != KvAuth::KeySize)
         p.fail(QStringLiteral("key"), QStringLiteral("expected %1 hex bytes").arg(KvAuth::KeySize));
-    a.admin = p.boolean(entry, "admin", QString(), false);
+    // "admin": true, from entries made before roles, is the administrator role.
+    const bool admin = p.boolean(entry, "admin", QString(), false);
+    a.role = admin ? AccountRole::Administrator : AccountRole::Viewer;
+    if (entry.contains(QStringLiteral("role"))) {
+        const QJsonValue rv = entry.value(QStringLiteral("role"));
+        if (!rv.isString() || !roleFromName(rv.toString(), &a.role))
+            p.fail(QStringLiteral("role"), QStringLiteral("expected \"administrator\", \"operator\" or \"viewer\""));
+        else if (admin && a.role != AccountRole::Administrator)
+            p.fail(QStringLiteral("admin"), QStringLiteral("contradicts the role"));
+    }
     a.maxSessions = int(p.integer(entry, "maxSessions", QString(), 0, 0, 1000));
     a.remote = p.boolean(entry, "remote", QString(), true);
     if (p.failed()) {
@@ -875,6 +885,26 @@ bool ProfileReader::readAccount(const QJsonObject& entry, SimAccount* out, QStri
     }
     *out = a;
     return true;
+}
+
+QString ProfileReader::roleName(AccountRole role)
+{
+    switch (role) {
+    case AccountRole::Administrator: return QStringLiteral("administrator");
+    case AccountRole::Operator: return QStringLiteral("operator");
+    case AccountRole::Viewer: break;
+    }
+    return QStringLiteral("viewer");
+}
+
+bool ProfileReader::roleFromName(const QString& name, AccountRole* role)
+{
+    for (AccountRole r : {AccountRole::Viewer, AccountRole::Operator, AccountRole::Administrator})
+        if (name == roleName(r)) {
+            *role = r;
+            return true;
+        }
+    return false;
 }
 
 bool ProfileReader::read(const QByteArray& json, DeviceImage* out, QString* error)

@@ -29,7 +29,7 @@ bool RecorderSim::start(const QHostAddress& address, quint16 port, QString* erro
     }
     m_thread.reset(new QThread);
     m_thread->setObjectName(QStringLiteral("recorder-sim"));
-    m_server = new SimServer(m_model, [this] { return faults(); });
+    m_server = new SimServer(m_model, [this] { return faults(); }, m_limits);
     m_server->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), &QThread::finished, m_server, &QObject::deleteLater);
     m_thread->start();

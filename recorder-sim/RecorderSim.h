@@ -5,6 +5,7 @@
 
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/SimFaults.h"
+#include "recorder-sim/SimLimits.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -35,6 +36,10 @@ public:
     // Closes every connection and ends the server's thread.
     void stop();
 
+    // Set before start().
+    void setLimits(const SimLimits& limits) { m_limits = limits; }
+    const SimLimits& limits() const { return m_limits; }
+
     // Takes effect for the next frame each connection receives.
     void setFaults(const SimFaults& faults);
     SimFaults faults() const;
@@ -43,6 +48,7 @@ private:
     DeviceModel m_model;
     mutable QMutex m_faultsMutex;
     SimFaults m_faults;
+    SimLimits m_limits;
     std::unique_ptr<QThread> m_thread;
     SimServer* m_server = nullptr;
     quint16 m_port = 0;

@@ -2,10 +2,10 @@
 
 #include "client/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
-#include "kvnetsdk/proto/LoginMessages.h"
 #include "kvnetsdk/proto/RequestMessage.h"
-#include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/SessionRequests.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -16,15 +16,25 @@ using KvProto::FrameDecoder;
 using KvProto::LoginMessages;
 using KvProto::RequestMessage;
 
+QString SimConnection::peerKey(const QTcpSocket* socket)
+{
+    const QHostAddress address = socket->peerAddress();
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
 SimConnection::SimConnection(QTcpSocket* socket, DeviceModel& model, std::function<SimFaults()> faults,
-                             QObject* parent)
-    : QObject(parent), m_socket(socket), m_model(model), m_faults(std::move(faults)), m_idle(new QTimer(this))
+                             const SimLimits& limits, quint64 serial, QObject* parent)
+    : QObject(parent), m_socket(socket), m_model(model), m_faults(std::move(faults)), m_limits(limits),
+      m_serial(serial), m_peer(peerKey(socket)), m_timer(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(256 * 1024);
-    m_idle->setSingleShot(true);
-    m_idle->start(LoginWindowMs);
-    connect(m_idle, &QTimer::timeout, this, &SimConnection::onIdle);
+    m_timer->setSingleShot(true);
+    // Counted from accept: frames sent meanwhile, however slowly, do not extend it.
+    m_timer->start(m_limits.loginWindowMs);
+    connect(m_timer, &QTimer::timeout, this, &SimConnection::onTimeout);
     connect(m_socket, &QTcpSocket::readyRead, this, &SimConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &SimConnection::onDisconnected);
 }
@@ -38,7 +48,7 @@ void SimConnection::endSession()
 {
     if (m_sessionOpen) {
         m_sessionOpen = false;
-        m_model.logout(m_user);
+        m_model.logout(m_session.account);
     }
 }
 
@@ -49,7 +59,7 @@ void SimConnection::close()
     m_done = true;
     m_state = State::Closing;
     endSession();
-    m_idle->stop();
+    m_timer->stop();
     m_socket->abort();
     emit finished(this);
 }
@@ -59,7 +69,7 @@ void SimConnection::onDisconnected()
     close();
 }
 
-void SimConnection::onIdle()
+void SimConnection::onTimeout()
 {
     close();
 }
@@ -95,10 +105,21 @@ void SimConnection::handle(const Frame& frame, const SimFaults& faults)
 {
     if (m_closePending)
         return;
-    m_idle->start(m_state == State::LoggedIn ? IdleLimitMs : LoginWindowMs);
+    if (m_state != State::LoggedIn) {
+        // Before login only the two steps, in order; anything else ends the connection
+        // without an answer, so an idle or probing peer learns nothing and keeps no slot.
+        if (frame.type == KvProto::MsgHello && m_state == State::Start && !faults.silent)
+            handleHello(frame, faults);
+        else if (frame.type == KvProto::MsgAuth && m_state == State::Challenged && !faults.silent)
+            handleAuth(frame, faults);
+        else if (!faults.silent)
+            close();
+        return;
+    }
+    m_timer->start(m_limits.idleLimitMs);
     if (faults.silent)
         return;
-    if (m_state == State::LoggedIn && faults.dropAfter >= 0 && m_answered >= faults.dropAfter) {
+    if (faults.dropAfter >= 0 && m_answered >= faults.dropAfter) {
         close();
         return;
     }
@@ -107,10 +128,8 @@ void SimConnection::handle(const Frame& frame, const SimFaults& faults)
         write(frame.reply(KV_ERR_NONE), false, false);
         return;
     case KvProto::MsgHello:
-        handleHello(frame, faults);
-        return;
     case KvProto::MsgAuth:
-        handleAuth(frame, faults);
+        answer(frame.reply(KV_ERR_PROTOCOL), faults, false, true);
         return;
     case KvProto::MsgLogout:
         close();
@@ -119,7 +138,11 @@ void SimConnection::handle(const Frame& frame, const SimFaults& faults)
         break;
     }
     if (RequestMessage::isRequestType(frame.type)) {
-        handleRequest(frame, faults);
+        int workMs = 0; // a request the recorder answers only once the work is done
+        const Frame reply = m_requests->answer(frame, faults, &workMs);
+        SimFaults timing = faults;
+        timing.delayMs += workMs;
+        answer(reply, timing, true, false);
         return;
     }
     answer(frame.reply(KV_ERR_UNSUPPORTED), faults, false, false);
@@ -128,7 +151,8 @@ void SimConnection::handle(const Frame& frame, const SimFaults& faults)
 void SimConnection::handleHello(const Frame& frame, const SimFaults& faults)
 {
     LoginMessages::Hello hello;
-    if (m_state != State::Start || !LoginMessages::decodeHello(frame.payload, &hello)) {
+    if (!LoginMessages::decodeHello(frame.payload, &hello)
+        || (hello.mode != KV_LOGIN_MODE_NORMAL && hello.mode != KV_LOGIN_MODE_ADMIN)) {
         answer(frame.reply(KV_ERR_PROTOCOL), faults, false, true);
         return;
     }
@@ -136,14 +160,18 @@ void SimConnection::handleHello(const Frame& frame, const SimFaults& faults)
         answer(frame.reply(faults.refuseLogin), faults, false, true);
         return;
     }
-    m_user = hello.mode == KV_LOGIN_MODE_ADMIN ? m_model.adminUser() : QString::fromUtf8(hello.user);
+    if (hello.mode == KV_LOGIN_MODE_NORMAL && hello.user.isEmpty()) {
+        // An empty name stands for the administrator only in the password-only mode.
+        answer(frame.reply(KV_LOGIN_UNKNOWN_USER), faults, false, true);
+        return;
+    }
+    m_user = hello.mode == KV_LOGIN_MODE_ADMIN ? QString() : QString::fromUtf8(hello.user);
     const AccountChallenge account = m_model.challenge(m_user);
     LoginMessages::Challenge challenge;
     m_serverNonce = KvAuth::randomBytes(KvAuth::NonceSize);
     challenge.serverNonce = m_serverNonce;
     challenge.salt = account.salt;
     challenge.iterations = uint32_t(account.iterations);
-    challenge.account = m_user.toUtf8();
     m_state = State::Challenged;
     answer(frame.reply(KV_LOGIN_OK, LoginMessages::encodeChallenge(challenge)), faults, false, false);
 }
@@ -151,63 +179,36 @@ void SimConnection::handleHello(const Frame& frame, const SimFaults& faults)
 void SimConnection::handleAuth(const Frame& frame, const SimFaults& faults)
 {
     LoginMessages::Auth auth;
-    if (m_state != State::Challenged || !LoginMessages::decodeAuth(frame.payload, &auth)) {
+    if (!LoginMessages::decodeAuth(frame.payload, &auth)) {
         answer(frame.reply(KV_ERR_PROTOCOL), faults, false, true);
         return;
     }
-    const int code = m_model.login(m_user, m_serverNonce, auth.clientNonce, auth.proof);
+    m_state = State::Checking;
+    checkProof(frame, auth);
+}
+
+void SimConnection::checkProof(const Frame& frame, const LoginMessages::Auth& auth)
+{
+    if (m_state != State::Checking)
+        return;
+    // After wrong proofs from this peer or for this account the check waits; other
+    // failures meanwhile may have made the wait longer, so it is asked again each time.
+    const int wait = m_model.loginDelayMs(m_user, m_peer);
+    if (wait > 0) {
+        QTimer::singleShot(wait, this, [this, frame, auth] { checkProof(frame, auth); });
+        return;
+    }
+    const SimFaults faults = m_faults();
+    const int code = m_model.login(m_user, m_serverNonce, auth.clientNonce, auth.proof, m_peer, &m_session);
     if (code != KV_LOGIN_OK) {
         answer(frame.reply(code), faults, false, true);
         return;
     }
     m_sessionOpen = true;
+    m_requests.reset(new SessionRequests(m_model, m_session.role));
     m_state = State::LoggedIn;
-    m_idle->start(IdleLimitMs);
+    m_timer->start(m_limits.idleLimitMs);
     answer(frame.reply(KV_LOGIN_OK, m_model.loginInfo()), faults, false, false);
-}
-
-void SimConnection::handleRequest(const Frame& frame, const SimFaults& faults)
-{
-    if (m_state != State::LoggedIn) {
-        answer(frame.reply(KV_ERR_PROTOCOL), faults, false, false);
-        return;
-    }
-    RequestMessage request;
-    if (!RequestMessage::decode(frame.payload, &request)) {
-        answer(frame.reply(KV_ERR_PROTOCOL), faults, true, false);
-        return;
-    }
-    if (faults.failsCommand(RequestMessage::operationName(frame.type), request.arg0,
-                            RequestMessage::hasNumber(frame.type))) {
-        answer(frame.reply(KV_ERR_REFUSED), faults, true, false);
-        return;
-    }
-    QByteArray reply;
-    int workMs = 0; // a request the recorder answers only once the work is done
-    const int status = serve(frame.type, request.arg0, request.arg1, request.block, &reply, &workMs);
-    SimFaults timing = faults;
-    timing.delayMs += workMs;
-    answer(frame.reply(status, status == KV_ERR_NONE ? reply : QByteArray()), timing, true, false);
-}
-
-int SimConnection::serve(uint16_t type, int32_t arg0, int32_t arg1, const QByteArray& block, QByteArray* reply,
-                         int* workMs)
-{
-    switch (type) {
-    case KvProto::MsgGetConfig: return m_model.getConfig(arg0, arg1, reply);
-    case KvProto::MsgSetConfig: return m_model.setConfig(arg0, arg1, block);
-    case KvProto::MsgQueryState: return m_model.queryState(arg0, reply);
-    case KvProto::MsgControl: return m_model.control(arg0, block, workMs);
-    case KvProto::MsgChannelCounts: return m_model.queryChannelCounts(reply);
-    case KvProto::MsgDeviceType: return m_model.queryDeviceType(reply);
-    case KvProto::MsgChannelLimits: return m_model.queryChannelLimits(reply);
-    case KvProto::MsgAddressSets: return m_model.queryAddressSets(reply);
-    case KvProto::MsgNetEncodeAbility: return m_model.netEncodeAbility(arg0, reply);
-    case KvProto::MsgNetEncodeConfig: return m_model.netEncodeConfig(arg0, reply);
-    case KvProto::MsgNetAbilityWord: return m_model.netAbilityWord(arg0, reply);
-    case KvProto::MsgSetNetEncodeConfig: return m_model.setNetEncodeConfig(arg0, block);
-    default: return KV_ERR_UNSUPPORTED;
-    }
 }
 
 void SimConnection::answer(const Frame& reply, const SimFaults& faults, bool countsAsRequest, bool closeAfter)
@@ -235,14 +236,14 @@ void SimConnection::write(const Frame& reply, bool countsAsRequest, bool closeAf
     }
     m_socket->write(bytes);
     if (m_state == State::LoggedIn)
-        m_idle->start(IdleLimitMs);
+        m_timer->start(m_limits.idleLimitMs);
     if (countsAsRequest)
         ++m_answered;
     const int dropAfter = m_faults().dropAfter;
     if (closeAfter || (countsAsRequest && dropAfter >= 0 && m_answered >= dropAfter)) {
         m_state = State::Closing;
         endSession();
-        m_idle->start(FlushLimitMs);    // a client that never reads is cut off
+        m_timer->start(FlushLimitMs);   // a client that never reads is cut off
         m_socket->disconnectFromHost(); // sends what is queued first
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             close();

@@ -4,6 +4,7 @@
 #define SIM_SIMSERVER_H
 
 #include "recorder-sim/SimFaults.h"
+#include "recorder-sim/SimLimits.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -22,10 +23,8 @@ class SimServer : public QObject
 {
     Q_OBJECT
 public:
-    // More simultaneous connections than this are refused at once.
-    static constexpr int MaxConnections = 64;
-
-    SimServer(DeviceModel& model, std::function<SimFaults()> faults, QObject* parent = nullptr);
+    SimServer(DeviceModel& model, std::function<SimFaults()> faults, const SimLimits& limits = SimLimits(),
+              QObject* parent = nullptr);
     ~SimServer() override;
 
     bool listen(const QHostAddress& address, quint16 port, QString* error);
@@ -39,8 +38,14 @@ private slots:
     void onFinished(sim::SimConnection* connection);
 
 private:
+    // Ends a not-yet-logged-in connection when the newcomer from peer would exceed a limit;
+    // false when every slot is held by a session.
+    bool makeRoom(const QString& peer);
+
     DeviceModel& m_model;
     std::function<SimFaults()> m_faults;
+    const SimLimits m_limits;
+    quint64 m_accepted = 0;
     QTcpServer* m_server;
     QSet<SimConnection*> m_connections;
 };

@@ -1,5 +1,6 @@
 // orv-recorder-sim: serves a simulated recorder on a loopback port for the console, the demo
 // host and manual tests.
+#include "recorder-sim/ProfileReader.h"
 #include "recorder-sim/RecorderSim.h"
 #include "recorder-sim/SimFaults.h"
 
@@ -63,7 +64,7 @@ bool readPassword(const char* prompt, std::string* out)
     return ok;
 }
 
-int makeAccount(const QString& user, bool admin)
+int makeAccount(const QString& user, sim::AccountRole role)
 {
     std::string password;
     if (!readPassword("Password: ", &password)) {
@@ -77,8 +78,12 @@ int makeAccount(const QString& user, bool admin)
             return 1;
         }
     }
-    const QJsonObject entry = sim::DeviceModel::makeAccountEntry(user, QByteArray::fromStdString(password), admin);
-    password.assign(password.size(), '\0');
+    // Raw data: the key is derived from the one buffer, which is then wiped.
+    const QJsonObject entry =
+        sim::DeviceModel::makeAccountEntry(user, QByteArray::fromRawData(password.data(), int(password.size())), role);
+    volatile char* wipe = &password[0];
+    for (size_t i = 0; i < password.size(); ++i)
+        wipe[i] = 0;
     std::fputs(QJsonDocument(entry).toJson(QJsonDocument::Indented).constData(), stdout);
     return 0;
 }
@@ -129,13 +134,22 @@ int main(int argc, char** argv)
     const QCommandLineOption refuseOpt(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login with this code (1-7)."), QStringLiteral("CODE"));
     const QCommandLineOption accountOpt(QStringLiteral("make-account"),
                                         QStringLiteral("Ask for a password and print the profile entry of account USER."), QStringLiteral("USER"));
-    const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("With --make-account: the administrator account."));
-    parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, adminOpt});
+    const QCommandLineOption roleOpt(QStringLiteral("role"),
+                                     QStringLiteral("With --make-account: administrator, operator (settings, no disk commands) or viewer (reads only; the default)."),
+                                     QStringLiteral("ROLE"), QStringLiteral("viewer"));
+    const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("With --make-account: the same as --role administrator."));
+    parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, roleOpt, adminOpt});
     parser.process(app);
 
     QTextStream err(stderr);
-    if (parser.isSet(accountOpt))
-        return makeAccount(parser.value(accountOpt), parser.isSet(adminOpt));
+    if (parser.isSet(accountOpt)) {
+        sim::AccountRole role = sim::AccountRole::Administrator;
+        if (!parser.isSet(adminOpt) && !sim::ProfileReader::roleFromName(parser.value(roleOpt), &role)) {
+            err << "orv-recorder-sim: --role wants administrator, operator or viewer\n";
+            return 2;
+        }
+        return makeAccount(parser.value(accountOpt), role);
+    }
 
     if (!parser.isSet(profileOpt)) {
         err << "orv-recorder-sim: --profile FILE is required\n";
@@ -186,12 +200,13 @@ int main(int argc, char** argv)
 
     sim::RecorderSim recorder;
     QString error;
+    // Both messages already name their file.
     if (!recorder.model().loadProfile(parser.value(profileOpt), &error)) {
-        err << "orv-recorder-sim: " << parser.value(profileOpt) << ": " << error << "\n";
+        err << "orv-recorder-sim: " << error << "\n";
         return 1;
     }
     if (parser.isSet(stateOpt) && !recorder.model().setStateFile(parser.value(stateOpt), &error)) {
-        err << "orv-recorder-sim: " << parser.value(stateOpt) << ": " << error << "\n";
+        err << "orv-recorder-sim: " << error << "\n";
         return 1;
     }
     recorder.setFaults(faults);

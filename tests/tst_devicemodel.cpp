@@ -6,6 +6,7 @@
 #include "recorder-sim/DeviceModel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -547,9 +548,9 @@ void TestDeviceModel::addedAccount()
 {
     // An entry made for a run-time password holds only its salted key, and it logs in.
     const QByteArray first = runtimePassword();
-    const QJsonObject entry = DeviceModel::makeAccountEntry(QStringLiteral("root"), first, true);
+    const QJsonObject entry = DeviceModel::makeAccountEntry(QStringLiteral("root"), first, sim::AccountRole::Administrator);
     QVERIFY(!QJsonDocument(entry).toJson().contains(first));
-    QVERIFY(entry.value(QStringLiteral("admin")).toBool());
+    QCOMPARE(entry.value(QStringLiteral("role")).toString(), QStringLiteral("administrator"));
     QJsonObject root = profileObject(QStringLiteral("hybrid"));
     root.insert(QStringLiteral("accounts"), QJsonArray{entry});
     const QByteArray profile = QJsonDocument(root).toJson();
@@ -559,7 +560,7 @@ void TestDeviceModel::addedAccount()
     QCOMPARE(m.adminUser(), QStringLiteral("root"));
     QCOMPARE(attempt(m, QStringLiteral("root"), first), 0);
 
-    m.addAccount(QStringLiteral("guest"), first, false);
+    m.addAccount(QStringLiteral("guest"), first, sim::AccountRole::Operator);
     QCOMPARE(m.adminUser(), QStringLiteral("root"));
     // Added accounts outlive a reload.
     QVERIFY2(m.loadProfileData(profile, &error), qPrintable(error));
@@ -567,7 +568,7 @@ void TestDeviceModel::addedAccount()
     QCOMPARE(attempt(m, QStringLiteral("guest"), first), 0);
     // A new password replaces the old key.
     const QByteArray second = runtimePassword();
-    m.addAccount(QStringLiteral("guest"), second, false);
+    m.addAccount(QStringLiteral("guest"), second, sim::AccountRole::Operator);
     QVERIFY(m.challenge(QStringLiteral("guest")).salt != before.salt);
     QCOMPARE(attemptWithKey(m, QStringLiteral("guest"), keyFor(first, before.salt, before.iterations)),
              int(KV_LOGIN_BAD_PASSWORD));
@@ -981,10 +982,13 @@ void TestDeviceModel::unwritableStateRefusesWrite()
 {
     // A setting the recorder cannot keep is refused rather than lost at the next restart.
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("missing-dir/state.json"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gone")));
+    const QString path = dir.filePath(QStringLiteral("gone/state.json"));
     auto m = loadedModel(QStringLiteral("local8"));
     QString error;
     QVERIFY2(m->setStateFile(path, &error), qPrintable(error));
+    // The directory disappears while the recorder runs.
+    QVERIFY(QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively());
     const QByteArray dns = fetch(*m, Dns).data;
     const QByteArray disks = fetch(*m, Disks).data;
     QCOMPARE(m->setConfig(28, -1, mutate(dns, QStringLiteral("dns"))), int(KV_ERR_REFUSED));
@@ -1014,7 +1018,8 @@ void TestDeviceModel::badStateFileRejected()
         const QByteArray dns = fetch(*m, Dns).data;
         QString error;
         QVERIFY(!m->setStateFile(path, &error));
-        QVERIFY(error.startsWith(QLatin1String("state file")));
+        QVERIFY2(error.startsWith(path + QLatin1String(": ")), qPrintable(error));
+        QCOMPARE(error.count(path), 1);
         QCOMPARE(fetch(*m, Dns).data, dns);
         // Not adopted: a later write does not overwrite the rejected file.
         const QByteArray fileBefore = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();

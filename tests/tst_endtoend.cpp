@@ -61,7 +61,7 @@ private:
         QString error;
         QVERIFY2(m_sim->model().loadProfile(profile, &error), qPrintable(error));
         m_password = makePassword();
-        m_sim->model().addAccount(User, m_password, true);
+        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
         QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
     }
 
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(source.open(QIODevice::ReadOnly));
         QJsonObject profile = QJsonDocument::fromJson(source.readAll()).object();
         m_password = makePassword();
-        profile["accounts"] = QJsonArray{sim::DeviceModel::makeAccountEntry(User, m_password, true)};
+        profile["accounts"] = QJsonArray{sim::DeviceModel::makeAccountEntry(User, m_password, sim::AccountRole::Administrator)};
         const QString profilePath = dir.filePath("profile.json");
         QFile out(profilePath);
         QVERIFY(out.open(QIODevice::WriteOnly));

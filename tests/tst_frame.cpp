@@ -256,13 +256,13 @@ void TestFrame::loginMessagesRoundTrip()
     c.serverNonce = QByteArray(KvAuth::NonceSize, 'n');
     c.salt = QByteArray(KvAuth::SaltSize, 's');
     c.iterations = 1234;
-    c.account = "admin";
     LoginMessages::Challenge c2;
     QVERIFY(LoginMessages::decodeChallenge(LoginMessages::encodeChallenge(c), &c2));
     QCOMPARE(c2.serverNonce, c.serverNonce);
     QCOMPARE(c2.salt, c.salt);
     QCOMPARE(c2.iterations, c.iterations);
-    QCOMPARE(c2.account, c.account);
+    // No account name: a challenge answers before the password is proved.
+    QCOMPARE(LoginMessages::encodeChallenge(c).size(), KvAuth::NonceSize + 2 + KvAuth::SaltSize + 4);
 
     LoginMessages::Auth a;
     a.clientNonce = QByteArray(KvAuth::NonceSize, 'c');
@@ -281,7 +281,6 @@ void TestFrame::malformedLoginPayloads_data()
     c.serverNonce = QByteArray(16, 'n');
     c.salt = QByteArray(16, 's');
     c.iterations = 10;
-    c.account = "u";
     const QByteArray challenge = LoginMessages::encodeChallenge(c);
     QByteArray zeroIterations = challenge;
     zeroIterations.replace(16 + 2 + 16, 4, QByteArray(4, '\0'));

@@ -132,13 +132,13 @@ private slots:
     void logoutStopsCallbacks();
     void silentPeerLostByKeepAlive();
     void garbageLeavesServerServing();
-    void unknownTypeAnswered();
+    void nothingAnsweredBeforeLogin();
     void passwordNeverOnTheWire();
     void lastErrorPerThread();
     void cleanupClosesEverything();
 
 private:
-    int32_t login(const QByteArray& user = "viewer", const QByteArray& password = UserPassword,
+    int32_t login(const QByteArray& user = "operator", const QByteArray& password = UserPassword,
                   int32_t* error = nullptr, sim::RecorderSim* on = nullptr);
     void startSim(sim::RecorderSim& s, const QString& profile = QString::fromLatin1(Profile));
 
@@ -149,10 +149,10 @@ void TestKvNetSdk::startSim(sim::RecorderSim& s, const QString& profile)
 {
     QString error;
     QVERIFY2(s.model().loadProfile(profile, &error), qPrintable(error));
-    s.model().addAccount(QStringLiteral("viewer"), UserPassword, false);
-    s.model().addAccount(QStringLiteral("lockme"), UserPassword, false);
-    s.model().addAccount(QStringLiteral("crowd"), UserPassword, false);
-    s.model().addAccount(QStringLiteral("chief"), AdminPassword, true);
+    s.model().addAccount(QStringLiteral("operator"), UserPassword, sim::AccountRole::Operator);
+    s.model().addAccount(QStringLiteral("lockme"), UserPassword, sim::AccountRole::Operator);
+    s.model().addAccount(QStringLiteral("crowd"), UserPassword, sim::AccountRole::Operator);
+    s.model().addAccount(QStringLiteral("chief"), AdminPassword, sim::AccountRole::Administrator);
     QVERIFY2(s.start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
 }
 
@@ -193,11 +193,11 @@ void TestKvNetSdk::loginOutcomes_data()
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("code");
-    QTest::newRow("ok") << QByteArray("viewer") << false << UserPassword << 0 << int(KV_LOGIN_OK);
-    QTest::newRow("wrong password") << QByteArray("viewer") << false << QByteArray("guess") << 0 << int(KV_LOGIN_BAD_PASSWORD);
+    QTest::newRow("ok") << QByteArray("operator") << false << UserPassword << 0 << int(KV_LOGIN_OK);
+    QTest::newRow("wrong password") << QByteArray("operator") << false << QByteArray("guess") << 0 << int(KV_LOGIN_BAD_PASSWORD);
     QTest::newRow("unknown user") << QByteArray("nobody") << false << UserPassword << 0 << int(KV_LOGIN_UNKNOWN_USER);
     QTest::newRow("null user") << QByteArray() << true << UserPassword << 0 << int(KV_LOGIN_BAD_ARGUMENT);
-    QTest::newRow("unknown mode") << QByteArray("viewer") << false << UserPassword << 3 << int(KV_LOGIN_BAD_ARGUMENT);
+    QTest::newRow("unknown mode") << QByteArray("operator") << false << UserPassword << 3 << int(KV_LOGIN_BAD_ARGUMENT);
 }
 
 void TestKvNetSdk::loginOutcomes()
@@ -228,7 +228,7 @@ void TestKvNetSdk::loginFillsLoginInfo()
 {
     LoginCall call;
     call.port = m_sim.port();
-    call.user = "viewer";
+    call.user = "operator";
     call.password = UserPassword;
     call.run();
     QVERIFY(call.handle > 0);
@@ -295,7 +295,7 @@ void TestKvNetSdk::refusedLoginFault()
     f.refuseLogin = code;
     m_sim.setFaults(f);
     int32_t error = -1;
-    QCOMPARE(login("viewer", UserPassword, &error), 0);
+    QCOMPARE(login("operator", UserPassword, &error), 0);
     QCOMPARE(error, int32_t(code));
 }
 
@@ -307,7 +307,7 @@ void TestKvNetSdk::cannotConnectToClosedPort()
     probe.close();
     LoginCall call;
     call.port = port;
-    call.user = "viewer";
+    call.user = "operator";
     call.password = UserPassword;
     call.run();
     QCOMPARE(call.handle, 0);
@@ -322,7 +322,7 @@ void TestKvNetSdk::timeoutAgainstSilentPeer()
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     LoginCall call;
     call.port = silent.serverPort();
-    call.user = "viewer";
+    call.user = "operator";
     call.password = UserPassword;
     call.run();
     QCOMPARE(call.error, int32_t(KV_LOGIN_TIMEOUT));
@@ -339,7 +339,7 @@ void TestKvNetSdk::peerNotSpeakingProtocol()
     });
     LoginCall call;
     call.port = http.serverPort();
-    call.user = "viewer";
+    call.user = "operator";
     call.password = UserPassword;
     loginWhileServing(call);
     QCOMPARE(call.error, int32_t(KV_LOGIN_HANDSHAKE_FAILED));
@@ -356,7 +356,7 @@ void TestKvNetSdk::peerClosingDuringHandshake()
     });
     LoginCall call;
     call.port = closer.serverPort();
-    call.user = "viewer";
+    call.user = "operator";
     call.password = UserPassword;
     loginWhileServing(call);
     QCOMPARE(call.error, int32_t(KV_LOGIN_CONNECTION_LOST));
@@ -483,7 +483,7 @@ void TestKvNetSdk::formatInProgress()
     // The hybrid recorder formats disks of its second list after answering.
     sim::RecorderSim hybrid;
     startSim(hybrid, QStringLiteral(":/profiles/hybrid.json"));
-    const int32_t h = login("viewer", UserPassword, nullptr, &hybrid);
+    const int32_t h = login("chief", AdminPassword, nullptr, &hybrid);
     QVERIFY(h > 0);
     char command[DB::DiskCommandSize] = {};
     command[DB::DiskCommand::Operation] = char(DB::DiskCommand::OpFormat);
@@ -567,7 +567,7 @@ void TestKvNetSdk::stoppedServerCallsBack()
 {
     sim::RecorderSim other;
     startSim(other);
-    const int32_t h = login("viewer", UserPassword, nullptr, &other);
+    const int32_t h = login("operator", UserPassword, nullptr, &other);
     QVERIFY(h > 0);
     other.stop();
     QTRY_COMPARE(callbacksFor(h).size(), 1);
@@ -579,7 +579,7 @@ void TestKvNetSdk::logoutStopsCallbacks()
 {
     sim::RecorderSim other;
     startSim(other);
-    const int32_t h = login("viewer", UserPassword, nullptr, &other);
+    const int32_t h = login("operator", UserPassword, nullptr, &other);
     QVERIFY(h > 0);
     QVERIFY(LogoutDevice(h));
     other.stop();
@@ -591,7 +591,7 @@ void TestKvNetSdk::silentPeerLostByKeepAlive()
 {
     sim::RecorderSim other;
     startSim(other);
-    const int32_t h = login("viewer", UserPassword, nullptr, &other);
+    const int32_t h = login("operator", UserPassword, nullptr, &other);
     QVERIFY(h > 0);
     sim::SimFaults f;
     f.silent = true;
@@ -633,34 +633,20 @@ void TestKvNetSdk::garbageLeavesServerServing()
     QVERIFY(LogoutDevice(h));
 }
 
-void TestKvNetSdk::unknownTypeAnswered()
+void TestKvNetSdk::nothingAnsweredBeforeLogin()
 {
-    QTcpSocket raw;
-    raw.connectToHost(QHostAddress::LocalHost, m_sim.port());
-    QVERIFY(raw.waitForConnected(2000));
-    raw.write(frame(999, 41).encode() + frame(KvProto::MsgPing, 42).encode()
-              + frame(KvProto::MsgGetConfig, 43, QByteArray(8, '\0')).encode());
-    KvProto::FrameDecoder decoder;
-    QVector<KvProto::Frame> answers;
-    QElapsedTimer t;
-    t.start();
-    while (answers.size() < 3 && t.elapsed() < 3000) {
-        if (raw.waitForReadyRead(100))
-            decoder.feed(raw.readAll());
-        KvProto::Frame f;
-        while (decoder.next(&f) == KvProto::FrameDecoder::Result::Ready)
-            answers << f;
+    // Before a login only the two login steps are answered: a ping, a request or an unknown
+    // type ends the connection without a word, so an idle peer keeps no slot.
+    const QVector<KvProto::Frame> probes{frame(KvProto::MsgPing, 42), frame(999, 41),
+                                         frame(KvProto::MsgGetConfig, 43, QByteArray(8, '\0'))};
+    for (const KvProto::Frame& probe : probes) {
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, m_sim.port());
+        QVERIFY(raw.waitForConnected(2000));
+        raw.write(probe.encode());
+        QVERIFY(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(3000));
+        QCOMPARE(raw.readAll(), QByteArray());
     }
-    QCOMPARE(answers.size(), 3);
-    QCOMPARE(answers[0].requestId, 41u);
-    QCOMPARE(answers[0].status, int32_t(KV_ERR_UNSUPPORTED));
-    QCOMPARE(answers[1].requestId, 42u);
-    QCOMPARE(int(answers[1].type), KvProto::MsgPing | KvProto::ReplyFlag);
-    QCOMPARE(answers[1].status, int32_t(KV_ERR_NONE));
-    // Requests before a login are refused, not served.
-    QCOMPARE(answers[2].requestId, 43u);
-    QVERIFY(answers[2].status != KV_ERR_NONE);
-    QVERIFY(answers[2].payload.isEmpty());
 }
 
 void TestKvNetSdk::passwordNeverOnTheWire()
@@ -685,12 +671,12 @@ void TestKvNetSdk::passwordNeverOnTheWire()
     });
     LoginCall call;
     call.port = relay.serverPort();
-    call.user = "viewer";
+    call.user = "operator";
     call.password = UserPassword;
     loginWhileServing(call);
     QCOMPARE(call.error, int32_t(KV_LOGIN_OK));
     QVERIFY(sent.size() > KvProto::HeaderSize * 2);
-    QVERIFY(sent.contains("viewer"));
+    QVERIFY(sent.contains("operator"));
     QVERIFY(!sent.contains(UserPassword));
     QVERIFY(!sent.contains(UserPassword.toBase64()));
     QVERIFY(!sent.contains(UserPassword.toHex()));
@@ -715,7 +701,7 @@ void TestKvNetSdk::cleanupClosesEverything()
 {
     sim::RecorderSim other;
     startSim(other);
-    const int32_t h = login("viewer", UserPassword, nullptr, &other);
+    const int32_t h = login("operator", UserPassword, nullptr, &other);
     QVERIFY(h > 0);
     CleanupSdk();
     other.stop(); // would be a lost connection, had the session survived
@@ -725,7 +711,7 @@ void TestKvNetSdk::cleanupClosesEverything()
     QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer, sizeof buffer, nullptr, 3000));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_NOT_INITIALIZED));
     int32_t code = -1;
-    QCOMPARE(LoginDevice("127.0.0.1", m_sim.port(), "viewer", UserPassword.constData(), 0, 0, nullptr, &code), 0);
+    QCOMPARE(LoginDevice("127.0.0.1", m_sim.port(), "operator", UserPassword.constData(), 0, 0, nullptr, &code), 0);
     QCOMPARE(code, int32_t(KV_LOGIN_NOT_INITIALIZED));
     // init() of the next test (and cleanupTestCase) start over.
     QVERIFY(InitSdk(onDisconnect, &g_userMarker, 0, 0));

@@ -28,7 +28,6 @@ QByteArray LoginMessages::encodeChallenge(const Challenge& c)
         .bytes(c.serverNonce.leftJustified(KvAuth::NonceSize, '\0', true))
         .shortBytes(c.salt.left(MaxSaltSize))
         .u32(c.iterations)
-        .shortBytes(c.account.left(MaxUserSize))
         .data();
 }
 
@@ -37,7 +36,7 @@ bool LoginMessages::decodeChallenge(const QByteArray& payload, Challenge* out)
     PayloadReader r(payload);
     Challenge c;
     if (!r.bytes(KvAuth::NonceSize, &c.serverNonce) || !r.shortBytes(&c.salt, MaxSaltSize)
-        || !r.u32(&c.iterations) || !r.shortBytes(&c.account, MaxUserSize) || !r.atEnd())
+        || !r.u32(&c.iterations) || !r.atEnd())
         return false;
     if (c.iterations < 1 || c.iterations > uint32_t(KvAuth::MaxIterations))
         return false;

@@ -2,8 +2,9 @@
 // only sends its nonce and a proof computed from the derived key (see Auth.h).
 //   Hello      client -> server  u16 mode, u16 reserved, u16 n + n bytes user name
 //   Challenge  server -> client  16 bytes server nonce, u16 n + n bytes salt,
-//                                u32 iterations, u16 n + n bytes account name
-//              (the account the proof is made for: the administrator's in mode 9)
+//                                u32 iterations
+//              The proof is made over the name the hello carried (empty in mode 9), so
+//              no account name is told to a client that has not proved its password.
 //   Auth       client -> server  16 bytes client nonce, 32 bytes proof
 //   Welcome    server -> client  the 56-byte LoginInfo (only with status 0)
 #ifndef KVPROTO_LOGINMESSAGES_H
@@ -30,7 +31,6 @@ public:
         QByteArray serverNonce;
         QByteArray salt;
         uint32_t iterations = 0;
-        QByteArray account;
     };
     struct Auth {
         QByteArray clientNonce;

@@ -23,7 +23,7 @@ bool SimSession::start(const QString& profile, QString* error)
 {
     if (!m_sim->model().loadProfile(profile, error))
         return false;
-    m_sim->model().addAccount(QString::fromLatin1(m_user), m_password, true);
+    m_sim->model().addAccount(QString::fromLatin1(m_user), m_password, sim::AccountRole::Administrator);
     return m_sim->start(QHostAddress::LocalHost, 0, error);
 }
 

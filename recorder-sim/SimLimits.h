@@ -1,0 +1,26 @@
+// What one simulated recorder grants its clients, so that connections that never log in
+// cannot crowd out those that do.
+#ifndef SIM_SIMLIMITS_H
+#define SIM_SIMLIMITS_H
+
+namespace sim {
+
+struct SimLimits {
+    // Connections at once, logged in or not; beyond it a new one is refused.
+    int maxConnections = 64;
+    // Connections that have not logged in yet may hold this many of them; the rest are
+    // kept for sessions. When they are all taken, a new connection ends the oldest one of
+    // the peer holding the most.
+    int maxPending = 48;
+    // Not-yet-logged-in connections from one address; a new one ends that address's oldest.
+    int maxPendingPerPeer = 8;
+    // From accept to the end of a successful login, whatever the client sends meanwhile.
+    int loginWindowMs = 10000;
+    // A logged-in connection silent this long is closed. Clients ping every 2 s when idle;
+    // the limit stays above the longest request timeout (50 s disk commands).
+    int idleLimitMs = 90000;
+};
+
+}
+
+#endif
