@@ -1,12 +1,57 @@
 #!/usr/bin/env bash
-# Builds the frame decoder's libFuzzer target with clang and runs it for a bounded time.
-#   FUZZ_SECONDS=...  how long to run (default 60)
+# Builds the libFuzzer targets with clang and runs each one named (all when none is) for a
+# bounded time, one after the other:
+#   scripts/fuzz.sh [TARGET...]   targets: frame requests profile state page_version page_tcpip ...
+#   FUZZ_SECONDS=...  how long each target runs (default 60)
+#   FUZZ_RUNS=...     stop a target after this many inputs instead
+# The working corpus of each target lives in the build directory, seeded from fuzz/corpus/;
+# a finding stops the script with the input saved under BUILD_DIR/findings/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 ORV_FUZZ=1 bash "$top/scripts/deps.sh"
 build=${BUILD_DIR:-$top/build-fuzz}
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON
-cmake --build "$build" -j"$(nproc)" --target fuzz_frame
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-"$build/bin/fuzz_frame" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=70000 -print_final_stats=1 "$corpus"
+jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$jobs" --target fuzz
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in "$build"/bin/fuzz_*; do targets+=("$(basename "$exe")"); done
+fi
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+summary=()
+for t in "${targets[@]}"; do
+  name=${t#fuzz_}
+  exe="$build/bin/fuzz_$name"
+  [ -x "$exe" ] || { echo "fuzz.sh: no target $t" >&2; exit 2; }
+  corpus="$build/corpus/$name"
+  findings="$build/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  [ -d "$top/fuzz/corpus/$name" ] && cp -n "$top/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
+  args=(-max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix="$findings/")
+  [ -n "${FUZZ_RUNS:-}" ] && args=(-runs="$FUZZ_RUNS" -print_final_stats=1 -artifact_prefix="$findings/")
+  [ -f "$top/fuzz/$name.dict" ] && args+=(-dict="$top/fuzz/$name.dict")
+  case $name in
+    frame|requests|page_*) args+=(-max_len=70000) ;;
+    # Qt 5's JSON parser itself loses memory on some malformed documents.
+    profile|state) args+=(-max_len=16384 -detect_leaks=0) ;;
+    *) args+=(-max_len=16384) ;;
+  esac
+  log="$build/fuzz-$name.log"
+  echo "== fuzz_$name"
+  set +e
+  "$exe" "${args[@]}" "$corpus" >"$log" 2>&1
+  status=$?
+  set -e
+  grep -E "^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|stat::)" "$log" || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz_$name: FINDING after ${runs:-?} inputs; see $log and $findings" >&2
+    exit 1
+  fi
+  summary+=("fuzz_$name: ${runs:-?} inputs, no finding")
+done
+printf '%s\n' "${summary[@]}"

@@ -207,6 +207,10 @@ private slots:
     void refusedWriteLeavesStateFile();
     void unwritableStateRefusesWrite();
     void badStateFileRejected();
+    void stateFileCheckedAtStart_data();
+    void stateFileCheckedAtStart();
+    void badStateDisksNamed_data();
+    void badStateDisksNamed();
     void malformedProfile_data();
     void malformedProfile();
     void concurrentAccess();
@@ -1028,6 +1032,83 @@ void TestDeviceModel::badStateFileRejected()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), fileBefore);
     }
+}
+
+void TestDeviceModel::stateFileCheckedAtStart_data()
+{
+    QTest::addColumn<QString>("where");   // below the test's directory, or an absolute path
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing directory") << QStringLiteral("missing/state.json") << QStringLiteral("does not exist");
+    QTest::newRow("directory is a file") << QStringLiteral("plain/state.json") << QStringLiteral("does not exist");
+    QTest::newRow("state is a directory") << QStringLiteral("folder") << QStringLiteral("is a directory");
+    // Read-only for root as well.
+    QTest::newRow("read-only file system") << QStringLiteral("/proc/orv-state.json")
+                                           << QStringLiteral("cannot create files in /proc");
+}
+
+void TestDeviceModel::stateFileCheckedAtStart()
+{
+    // A state that could never be saved is refused at start, with the file and the reason,
+    // instead of refusing every write later.
+    QFETCH(QString, where);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    {
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString path = where.startsWith(QLatin1Char('/')) ? where : dir.filePath(where);
+    auto m = loadedModel(QStringLiteral("local8"));
+    QString error;
+    QVERIFY(!m->setStateFile(path, &error));
+    QVERIFY2(error.startsWith(path + QLatin1String(": ")), qPrintable(error));
+    QCOMPARE(error.count(path), 1);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    // Nothing is left behind by the check.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+void TestDeviceModel::badStateDisksNamed_data()
+{
+    QTest::addColumn<QByteArray>("disks");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("disks a number") << QByteArray("5") << QStringLiteral("disks: expected an object");
+    QTest::newRow("disks a list") << QByteArray("[]") << QStringLiteral("disks: expected an object");
+    QTest::newRow("list a number") << QByteArray("{\"first\": 3}") << QStringLiteral("disks.first: expected an array");
+    QTest::newRow("entries numbers") << QByteArray("{\"first\": [1, 2]}")
+                                     << QStringLiteral("disks.first[0]: expected an object");
+    QTest::newRow("second entry text")
+        << QByteArray("{\"first\": [{\"totalMB\": 10, \"freeMB\": 5, \"status\": 1, \"mode\": 1}, \"x\"]}")
+        << QStringLiteral("disks.first[1]: expected an object");
+    QTest::newRow("bad mode")
+        << QByteArray("{\"first\": [{\"totalMB\": 10, \"freeMB\": 5, \"status\": 1, \"mode\": 1},"
+                      " {\"totalMB\": 10, \"freeMB\": 5, \"status\": 1, \"mode\": 9}]}")
+        << QStringLiteral("disks.first[1].mode");
+    QTest::newRow("truncated") << QByteArray("{\"first\": [{\"totalMB\": 1") << QStringLiteral("at offset");
+}
+
+void TestDeviceModel::badStateDisksNamed()
+{
+    // The whole state is refused, with the field named: nothing of it is taken.
+    QFETCH(QByteArray, disks);
+    QFETCH(QString, named);
+    auto m = loadedModel(QStringLiteral("local8"));
+    const QByteArray dns = fetch(*m, Dns).data;
+    const QByteArray saved = "{\"format\": 1, \"profile\": \"local8\", \"dns\": \""
+                             + mutate(dns, QStringLiteral("dns")).toBase64() + "\", \"disks\": " + disks + "}";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.json"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(saved);
+    }
+    QString error;
+    QVERIFY(!m->setStateFile(path, &error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QCOMPARE(error.count(path), 1);
+    QCOMPARE(fetch(*m, Dns).data, dns);
 }
 
 void TestDeviceModel::malformedProfile_data()

@@ -1,0 +1,66 @@
+// libFuzzer target, one executable per page: arbitrary records of the page's exact size into
+// SetConfig, then GetConfig. Every PAGE line below becomes a target fuzz_page_NAME (the build
+// reads them from this file), so a new page is fuzzed by adding its line.
+#include "pages/OrvDlg.h"
+#include "pages/TcpIpDlg.h"
+#include "pages/TcpIpRecord.h"
+#include "pages/VersionDlg.h"
+#include "pages/VersionRecord.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct PageTarget {
+    const char* name;
+    int size;
+    OrvDlg* (*make)();
+};
+
+// NAME, record size, page class, its button set.
+#define PAGE(name, size, Class, buttons) {#name, size, [] () -> OrvDlg* { return new Class(nullptr, buttons, false); }},
+const PageTarget kPages[] = {
+    PAGE(version, VersionRecord::Size, VersionDlg, 1)
+    PAGE(tcpip, TcpIpRecord::Size, TcpIpDlg, 3)
+};
+#undef PAGE
+
+const PageTarget& target()
+{
+    for (const PageTarget& p : kPages)
+        if (std::strcmp(p.name, ORV_FUZZ_PAGE) == 0)
+            return p;
+    abort();
+}
+
+OrvDlg* g_page = nullptr;
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    g_page = target().make();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const int n = target().size;
+    QByteArray record(n, '\0');
+    std::memcpy(record.data(), data, size < size_t(n) ? size : size_t(n));
+    g_page->SetConfig(record.data(), n);
+    QByteArray out(n, '\0');
+    const int got = g_page->GetConfig(out.data(), n);
+    if (got != 0 && got != 1)
+        abort();
+    // Wrong sizes are ignored and refused whatever the record holds.
+    g_page->SetConfig(record.data(), n - 1);
+    if (g_page->GetConfig(out.data(), n + 1) != 0)
+        abort();
+    return 0;
+}
