@@ -6,6 +6,7 @@
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/ProfileReader.h"
 
+#include <QtGlobal>
 #include <cstdlib>
 
 namespace B = DeviceBlocks;
@@ -20,6 +21,13 @@ void expectSize(int status, const QByteArray& block, int size)
         abort();
 }
 
+}
+
+// The simulator logs every refused write; at thousands of inputs a second that is noise.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -11,6 +11,7 @@
 #include "recorder-sim/SessionRequests.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <cstdlib>
 #include <memory>
 
@@ -58,6 +59,13 @@ QByteArray currentBlock(sim::DeviceModel& m, uint16_t type, int32_t arg0)
     return block;
 }
 
+}
+
+// The simulator logs every refused write; at thousands of inputs a second that is noise.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,6 +5,7 @@
 #include "recorder-sim/DeviceModel.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <cstdlib>
 #include <memory>
 
@@ -27,6 +28,13 @@ QByteArray profile(int i)
     return texts[i];
 }
 
+}
+
+// The simulator logs every refused write; at thousands of inputs a second that is noise.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

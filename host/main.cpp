@@ -38,21 +38,24 @@ void wipe(QByteArray* text)
     text->clear();
 }
 
-// Takes ORV_PASSWORD out of the environment: its text is wiped where it lies (which also
-// clears /proc/PID/environ) and the variable is removed, so neither a core nor a child
-// process finds it. Runs before any other thread exists.
+// Takes ORV_PASSWORD out of the environment: the variable is removed and its whole
+// "NAME=value" text wiped where it lies (which also blanks it in /proc/PID/environ), so
+// neither a core nor a child process finds it. Runs before any other thread exists.
 bool takePasswordFromEnvironment(QByteArray* password)
 {
-    char* value = std::getenv("ORV_PASSWORD");
+    static const char Name[] = "ORV_PASSWORD";
+    char* value = std::getenv(Name);
     if (!value)
         return false;
     const size_t length = std::strlen(value);
     password->reserve(int(length) + 1);
     password->append(value, int(length));
-    volatile char* p = value;
-    for (size_t i = 0; i < length; ++i)
+    // The text stays where it is when the variable goes; only the pointer to it is dropped.
+    char* entry = value - (sizeof Name); // "ORV_PASSWORD=" precedes the value
+    ::unsetenv(Name);
+    volatile char* p = entry;
+    for (size_t i = 0; i < sizeof Name + length; ++i)
         p[i] = 0;
-    ::unsetenv("ORV_PASSWORD");
     return true;
 }
 }

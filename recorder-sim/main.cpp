@@ -54,6 +54,8 @@ bool readPassword(const char* prompt, std::string* out)
         quiet.c_lflag &= ~tcflag_t(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    // Room up front, so that growing does not leave the first characters in freed memory.
+    out->reserve(1024);
     const bool ok = bool(std::getline(std::cin, *out));
     if (tty) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -64,26 +66,34 @@ bool readPassword(const char* prompt, std::string* out)
     return ok;
 }
 
+// A password read from the terminal, wiped (with stores the optimiser keeps) on every way out.
+struct TypedPassword {
+    std::string text;
+    ~TypedPassword()
+    {
+        volatile char* p = &text[0];
+        for (size_t i = 0; i < text.size(); ++i)
+            p[i] = 0;
+    }
+};
+
 int makeAccount(const QString& user, sim::AccountRole role)
 {
-    std::string password;
-    if (!readPassword("Password: ", &password)) {
+    TypedPassword password;
+    if (!readPassword("Password: ", &password.text)) {
         std::fputs("no password given\n", stderr);
         return 1;
     }
     if (::isatty(STDIN_FILENO)) {
-        std::string again;
-        if (!readPassword("Repeat password: ", &again) || again != password) {
+        TypedPassword again;
+        if (!readPassword("Repeat password: ", &again.text) || again.text != password.text) {
             std::fputs("the passwords differ\n", stderr);
             return 1;
         }
     }
-    // Raw data: the key is derived from the one buffer, which is then wiped.
-    const QJsonObject entry =
-        sim::DeviceModel::makeAccountEntry(user, QByteArray::fromRawData(password.data(), int(password.size())), role);
-    volatile char* wipe = &password[0];
-    for (size_t i = 0; i < password.size(); ++i)
-        wipe[i] = 0;
+    // Raw data: the key is derived from the one buffer.
+    const QJsonObject entry = sim::DeviceModel::makeAccountEntry(
+        user, QByteArray::fromRawData(password.text.data(), int(password.text.size())), role);
     std::fputs(QJsonDocument(entry).toJson(QJsonDocument::Indented).constData(), stdout);
     return 0;
 }

@@ -1,0 +1,114 @@
+// Where the password is while a host runs the console against a recorder: not in the
+// host's environment, and in no more places than the console's copy for logging in again
+// and the device client's copy for the library.
+#include "client/kvnetsdk.h"
+#include "kvnetsdk/proto/Auth.h"
+#include "recorder-sim/RecorderSim.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// Occurrences of needle in every readable mapping of process pid.
+int countInMemory(qint64 pid, const QByteArray& needle)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QFile mem(QStringLiteral("/proc/%1/mem").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly) || !mem.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 2 || !f.at(1).startsWith('r') || line.contains("[vvar]"))
+            continue;
+        const QList<QByteArray> range = f.at(0).split('-');
+        bool ok1 = false, ok2 = false;
+        const qulonglong from = range.value(0).toULongLong(&ok1, 16);
+        const qulonglong to = range.value(1).toULongLong(&ok2, 16);
+        if (!ok1 || !ok2 || to <= from || !mem.seek(qint64(from)))
+            continue;
+        const QByteArray bytes = mem.read(qint64(to - from));
+        for (int at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1))
+            ++count;
+    }
+    return count;
+}
+
+}
+
+class TestHostSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passwordOutOfEnvironmentAndFewCopies();
+};
+
+void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
+{
+    const QByteArray password = "pw-" + KvAuth::randomBytes(10).toHex();
+    sim::RecorderSim recorder;
+    QFile f(QStringLiteral(":/profiles/local8.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject profile = QJsonDocument::fromJson(f.readAll()).object();
+    // One session per account: a second login tells when the host's is open.
+    profile.insert("login", QJsonObject{{"maxSessions", 1}});
+    QString error;
+    QVERIFY2(recorder.model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
+    recorder.model().addAccount(QStringLiteral("keeper"), password, sim::AccountRole::Administrator);
+    QVERIFY2(recorder.start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORV_PASSWORD", QString::fromLatin1(password));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    host.setProcessEnvironment(env);
+    host.start(QCoreApplication::applicationDirPath() + "/orvconfig-host",
+               {"--address", "127.0.0.1", "--port", QString::number(recorder.port()), "--user", "keeper"});
+    QVERIFY(host.waitForStarted(5000));
+
+    QVERIFY(InitSdk(nullptr, nullptr, 0, 0));
+    QElapsedTimer t;
+    t.start();
+    int32_t code = -1;
+    while (t.elapsed() < 20000) {
+        char info[KV_LOGININFO_SIZE] = {};
+        const int32_t h = LoginDevice("127.0.0.1", recorder.port(), "keeper", password.constData(),
+                                      KV_LOGIN_MODE_NORMAL, 0, info, &code);
+        if (h > 0)
+            LogoutDevice(h);
+        if (code == KV_LOGIN_TOO_MANY_SESSIONS)
+            break;
+        QTest::qWait(200);
+    }
+    CleanupSdk();
+    QCOMPARE(code, int32_t(KV_LOGIN_TOO_MANY_SESSIONS));
+    // Let the first page load, so that every buffer a running console uses has been used.
+    QTest::qWait(1500);
+
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
+    QVERIFY(environ.open(QIODevice::ReadOnly));
+    const QByteArray variables = environ.readAll();
+    QVERIFY(!variables.isEmpty());
+    QVERIFY(!variables.contains("ORV_PASSWORD"));
+    QVERIFY(!variables.contains(password));
+
+    const int copies = countInMemory(host.processId(), password);
+    host.kill();
+    host.waitForFinished(5000);
+    QVERIFY2(copies >= 0, "cannot read the host's memory");
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's quarantine keeps freed blocks as they were, whoever freed them.
+    qInfo("%d copies of the password, freed blocks included", copies);
+#else
+    QVERIFY2(copies <= 2, qPrintable(QStringLiteral("%1 copies of the password").arg(copies)));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestHostSecrets)
+#include "tst_hostsecrets.moc"
