@@ -6,6 +6,8 @@
 #include "pages/TcpIpRecord.h"
 #include "pages/VersionDlg.h"
 #include "pages/VersionRecord.h"
+#include "pages/storage/HddManageDlg.h"
+#include "pages/storage/StorageRecord.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -25,6 +27,7 @@ struct PageTarget {
 const PageTarget kPages[] = {
     PAGE(version, VersionRecord::Size, VersionDlg, 1)
     PAGE(tcpip, TcpIpRecord::Size, TcpIpDlg, 3)
+    PAGE(storage, StorageRecord::Size, HddManageDlg, 5)
 };
 #undef PAGE
 
@@ -58,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int got = g_page->GetConfig(out.data(), n);
     if (got != 0 && got != 1)
         abort();
-    // Wrong sizes are ignored and refused whatever the record holds.
+    // A short record is ignored and a short buffer refused, whatever the record holds.
     g_page->SetConfig(record.data(), n - 1);
-    if (g_page->GetConfig(out.data(), n + 1) != 0)
+    if (g_page->GetConfig(out.data(), n - 1) != 0)
         abort();
     return 0;
 }

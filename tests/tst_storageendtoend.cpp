@@ -59,7 +59,7 @@ private:
         QVERIFY2(m_sim->model().loadProfile(profile, &error), qPrintable(error));
         m_sim->model().setFormatTime(FormatMs);
         m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-disk";
-        m_sim->model().addAccount(User, m_password, true);
+        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
         QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
     }
 
