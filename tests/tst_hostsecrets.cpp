@@ -101,7 +101,8 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     const int copies = countInMemory(host.processId(), password);
     host.kill();
     host.waitForFinished(5000);
-    QVERIFY2(copies >= 0, "cannot read the host's memory");
+    if (copies < 0)
+        QSKIP("this machine does not let a test read another process's memory");
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's quarantine keeps freed blocks as they were, whoever freed them.
     qInfo("%d copies of the password, freed blocks included", copies);
