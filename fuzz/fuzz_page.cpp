@@ -6,6 +6,8 @@
 #include "pages/TcpIpRecord.h"
 #include "pages/VersionDlg.h"
 #include "pages/VersionRecord.h"
+#include "pages/encode/EncodeDlg.h"
+#include "pages/encode/EncodeLayout.h"
 #include "pages/storage/HddManageDlg.h"
 #include "pages/storage/StorageRecord.h"
 
@@ -27,6 +29,7 @@ struct PageTarget {
 const PageTarget kPages[] = {
     PAGE(version, VersionRecord::Size, VersionDlg, 1)
     PAGE(tcpip, TcpIpRecord::Size, TcpIpDlg, 3)
+    PAGE(encode, EncodeLayout::Size, EncodeDlg, 3)
     PAGE(storage, StorageRecord::Size, HddManageDlg, 5)
 };
 #undef PAGE
@@ -46,8 +49,15 @@ OrvDlg* g_page = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pages' trace lines, thousands of times a second, are only noise here.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static QApplication app(*argc, *argv);
     g_page = target().make();
+    // Fonts and styles load on first use and stay: load them now, outside the leak checks
+    // of the inputs.
+    QByteArray empty(target().size, '\0');
+    g_page->SetConfig(empty.data(), empty.size());
+    g_page->grab();
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one named (all when none is) for a
 # bounded time, one after the other:
-#   scripts/fuzz.sh [TARGET...]   targets: frame requests profile state page_version page_tcpip page_storage ...
+#   scripts/fuzz.sh [TARGET...]   targets: frame requests profile state page_version page_tcpip page_encode page_storage ...
 #   FUZZ_SECONDS=...  how long each target runs (default 60)
 #   FUZZ_RUNS=...     stop a target after this many inputs instead
 # The working corpus of each target lives in the build directory, seeded from fuzz/corpus/;
@@ -35,7 +35,10 @@ for t in "${targets[@]}"; do
   [ -n "${FUZZ_RUNS:-}" ] && args=(-runs="$FUZZ_RUNS" -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "$top/fuzz/$name.dict" ] && args+=(-dict="$top/fuzz/$name.dict")
   case $name in
-    frame|requests|page_*) args+=(-max_len=70000) ;;
+    frame|requests) args+=(-max_len=70000) ;;
+    # Widgets grow caches as they go, so a leak check would run after nearly every input
+    # and slow a page target a hundredfold.
+    page_*) args+=(-max_len=70000 -detect_leaks=0) ;;
     # Qt 5's JSON parser itself loses memory on some malformed documents.
     profile|state) args+=(-max_len=16384 -detect_leaks=0) ;;
     *) args+=(-max_len=16384) ;;

@@ -66,7 +66,7 @@ private:
             return false;
         }
         m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-enc";
-        m_sim->model().addAccount(User, m_password, true);
+        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
         return m_sim->start(QHostAddress::LocalHost, 0, &error);
     }
 
