@@ -350,7 +350,7 @@ int main(int argc, char** argv)
             }
             const QByteArray user = "bench";
             const QByteArray password = KvAuth::randomBytes(12).toHex();
-            recorder.model().addAccount(QString::fromLatin1(user), password, true);
+            recorder.model().addAccount(QString::fromLatin1(user), password, sim::AccountRole::Administrator);
             if (!recorder.start(QHostAddress::LocalHost, 0, &error)) {
                 std::fprintf(stderr, "bench_console: %s\n", qPrintable(error));
                 break;

@@ -8,6 +8,8 @@
 #include "pages/VersionRecord.h"
 #include "pages/encode/EncodeDlg.h"
 #include "pages/encode/EncodeLayout.h"
+#include "pages/recordplan/RecordPlanDlg.h"
+#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/storage/HddManageDlg.h"
 #include "pages/storage/StorageRecord.h"
 
@@ -30,6 +32,7 @@ const PageTarget kPages[] = {
     PAGE(version, VersionRecord::Size, VersionDlg, 1)
     PAGE(tcpip, TcpIpRecord::Size, TcpIpDlg, 3)
     PAGE(encode, EncodeLayout::Size, EncodeDlg, 3)
+    PAGE(recordplan, RecordPlanRecord::Size, RecordPlanDlg, 3)
     PAGE(storage, StorageRecord::Size, HddManageDlg, 5)
 };
 #undef PAGE

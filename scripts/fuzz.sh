@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one named (all when none is) for a
 # bounded time, one after the other:
-#   scripts/fuzz.sh [TARGET...]   targets: frame requests profile state page_version page_tcpip page_encode page_storage ...
+#   scripts/fuzz.sh [TARGET...]   targets: frame requests profile state page_version page_tcpip page_encode page_recordplan page_storage ...
 #   FUZZ_SECONDS=...  how long each target runs (default 60)
 #   FUZZ_RUNS=...     stop a target after this many inputs instead
 # The working corpus of each target lives in the build directory, seeded from fuzz/corpus/;
