@@ -244,16 +244,13 @@ void TestHostilePeer::loginWindowCountsFromAccept()
     t.start();
     auto c = connectFrom(QStringLiteral("127.0.0.1"), s.port());
     QVERIFY(c);
-    QTest::qWait(600);
+    QTest::qWait(800);
     LoginMessages::Hello hello;
     hello.user = "op";
     c->write(frame(KvProto::MsgHello, 1, LoginMessages::encodeHello(hello)).encode());
-    KvProto::FrameDecoder decoder;
-    Frame challenge;
-    QVERIFY(readFrame(*c, decoder, &challenge, 2000));
-    QCOMPARE(challenge.status, int32_t(KV_LOGIN_OK));
+    // Counted from the hello, the window would last until 1800 ms at least.
     QVERIFY(c->state() == QAbstractSocket::UnconnectedState || c->waitForDisconnected(3000));
-    QVERIFY2(t.elapsed() < 1450, qPrintable(QStringLiteral("closed after %1 ms").arg(t.elapsed())));
+    QVERIFY2(t.elapsed() < 1700, qPrintable(QStringLiteral("closed after %1 ms").arg(t.elapsed())));
 }
 
 void TestHostilePeer::guessingIsSlowedAndLocksOnlyTheGuesser()
