@@ -123,10 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // Accepted writes change the recorder; the next input starts from the profile again.
-    if (wrote) {
-        QString error;
-        if (!r->model.loadProfileData(r->profile, &error))
-            abort();
-    }
+    if (wrote)
+        r->model.revertToLoad();
     return 0;
 }

@@ -68,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (model.queryState(q, &block) == KV_ERR_NONE && block.size() != B::DiskListSize)
             abort();
     // The next input starts from the profile again.
-    if (!model.loadProfileData(profile(which), &error))
-        abort();
+    model.revertToLoad();
     return 0;
 }

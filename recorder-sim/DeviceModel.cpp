@@ -134,6 +134,7 @@ struct DeviceModel::Impl {
         return false;
     }
     LoginGuard guard;
+    DeviceImage atLoad;    // d as the last load left it
     QElapsedTimer started;
     std::function<int64_t()> clock;
 
@@ -410,6 +411,7 @@ bool DeviceModel::loadProfileData(const QByteArray& json, QString* error)
     }
     d->profile = reference;
     d->d = next;
+    d->atLoad = next;
     d->formats.clear();
     d->loaded = true;
     d->busyLeft = d->d.busyLogins;
@@ -451,6 +453,17 @@ bool DeviceModel::loadStateData(const QByteArray& data, QString* error)
         return false;
     d->d = next;
     return true;
+}
+
+void DeviceModel::revertToLoad()
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->loaded)
+        return;
+    d->d = d->atLoad;
+    d->formats.clear();
+    d->busyLeft = d->d.busyLogins;
+    d->guard.clear();
 }
 
 void DeviceModel::addAccount(const QString& user, const QByteArray& password, AccountRole role)

@@ -42,6 +42,10 @@ public:
     bool setStateFile(const QString& path, QString* error);
     // Applies saved state given as the contents of a state file.
     bool loadStateData(const QByteArray& data, QString* error);
+    // Forgets everything since the last profile load (accepted writes, sessions, login
+    // counts and locks, formats under way) without reading the profile again; a state
+    // file is not touched.
+    void revertToLoad();
 
     // Adds or replaces an account; only its salted key is kept.
     void addAccount(const QString& user, const QByteArray& password, AccountRole role);

@@ -35,7 +35,9 @@ for t in "${targets[@]}"; do
   [ -n "${FUZZ_RUNS:-}" ] && args=(-runs="$FUZZ_RUNS" -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "$top/fuzz/$name.dict" ] && args+=(-dict="$top/fuzz/$name.dict")
   case $name in
-    frame|requests) args+=(-max_len=70000) ;;
+    frame) args+=(-max_len=70000) ;;
+    # Right-sized blocks are made by the target itself; longer inputs only slow it down.
+    requests) args+=(-max_len=8192) ;;
     # Widgets grow caches as they go, so a leak check would run after nearly every input
     # and slow a page target a hundredfold.
     page_*) args+=(-max_len=70000 -detect_leaks=0) ;;

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace B = DeviceBlocks;
@@ -90,6 +91,7 @@ private slots:
     void lockIsPerPeerAndExpires();
     void lockLengthGrowsAndCaps();
     void passwordOnlyLoginNeedsNoName();
+    void revertForgetsWritesAndLocks();
 
 private:
     int attempt(DeviceModel& m, const QString& user, const QByteArray& password, const QString& peer);
@@ -299,6 +301,24 @@ void TestSimSession::passwordOnlyLoginNeedsNoName()
     // A proof made over the account's name does not open the password-only login.
     QCOMPARE(m->login(QString(), sn, cn, KvAuth::proof(key, sn, cn, "owner"), QString(), &session),
              int(KV_LOGIN_BAD_PASSWORD));
+}
+
+void TestSimSession::revertForgetsWritesAndLocks()
+{
+    auto m = guardedModel(1, 60);
+    QByteArray dns;
+    QCOMPARE(m->getConfig(B::CmdDns, -1, &dns), int(KV_ERR_NONE));
+    QByteArray changed = dns;
+    std::memcpy(changed.data(), "10.0.0.53\0", 10);
+    QCOMPARE(m->setConfig(B::CmdDns, -1, changed), int(KV_ERR_NONE));
+    QCOMPARE(attempt(*m, "owner", "guess", "192.0.2.7"), int(KV_LOGIN_BAD_PASSWORD));
+    QCOMPARE(attempt(*m, "owner", m_password, "192.0.2.7"), int(KV_LOGIN_LOCKED));
+    m->revertToLoad();
+    QByteArray after;
+    QCOMPARE(m->getConfig(B::CmdDns, -1, &after), int(KV_ERR_NONE));
+    QCOMPARE(after, dns);
+    QCOMPARE(m->loginDelayMs("owner", "192.0.2.7"), 0);
+    QCOMPARE(attempt(*m, "owner", m_password, "192.0.2.7"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSimSession)
