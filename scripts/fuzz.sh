@@ -34,21 +34,23 @@ for t in "${targets[@]}"; do
   args=(-max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 -artifact_prefix="$findings/")
   [ -n "${FUZZ_RUNS:-}" ] && args=(-runs="$FUZZ_RUNS" -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "$top/fuzz/$name.dict" ] && args+=(-dict="$top/fuzz/$name.dict")
+  asan=$ASAN_OPTIONS
   case $name in
     frame) args+=(-max_len=70000) ;;
     # Right-sized blocks are made by the target itself; longer inputs only slow it down.
     requests) args+=(-max_len=8192) ;;
     # Widgets grow caches as they go, so a leak check would run after nearly every input
     # and slow a page target a hundredfold.
-    page_*) args+=(-max_len=70000 -detect_leaks=0) ;;
-    # Qt 5's JSON parser itself loses memory on some malformed documents.
-    profile|state) args+=(-max_len=16384 -detect_leaks=0) ;;
+    page_*) args+=(-max_len=70000); asan=detect_leaks=0 ;;
+    # Qt 5's JSON parser itself loses memory on some malformed documents, so memory grows
+    # slowly over millions of inputs.
+    profile|state) args+=(-max_len=16384 -rss_limit_mb=4096); asan=detect_leaks=0 ;;
     *) args+=(-max_len=16384) ;;
   esac
   log="$build/fuzz-$name.log"
   echo "== fuzz_$name"
   set +e
-  "$exe" "${args[@]}" "$corpus" >"$log" 2>&1
+  ASAN_OPTIONS=$asan "$exe" "${args[@]}" "$corpus" >"$log" 2>&1
   status=$?
   set -e
   grep -E "^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|stat::)" "$log" || true
