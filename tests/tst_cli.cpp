@@ -81,7 +81,7 @@ private:
         QString error;
         QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(json).toJson(), &error), qPrintable(error));
         m_password = "pw-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
-        m_sim->model().addAccount(User, m_password, true);
+        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
         QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
         qputenv("ORV_PASSWORD", m_password);
     }

@@ -66,7 +66,7 @@ private Q_SLOTS:
             auto s = std::make_unique<sim::RecorderSim>();
             QString error;
             QVERIFY2(s->model().loadProfile(i % 2 ? "hybrid" : "local8", &error), qPrintable(error));
-            s->model().addAccount(User, m_password, true);
+            s->model().addAccount(User, m_password, sim::AccountRole::Administrator);
             QVERIFY2(s->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
             hosts += "127.0.0.1:" + QByteArray::number(s->port()) + " " + User + "\n";
             m_sims.push_back(std::move(s));
