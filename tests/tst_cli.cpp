@@ -393,6 +393,28 @@ private Q_SLOTS:
         QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize), QString("8.8.8.8"));
     }
 
+    // A viewer may read everything and write nothing: export works, apply is refused and
+    // the recorder keeps its settings.
+    void viewerAccountIsRefused()
+    {
+        startSim("local8");
+        const QByteArray viewerPassword = "viewer-" + m_password;
+        m_sim->model().addAccount("watcher", viewerPassword, sim::AccountRole::Viewer);
+        qputenv("ORV_PASSWORD", viewerPassword);
+        const QStringList as{"--port", QString::number(m_sim->port()), "--user", "watcher"};
+        Run r = cli(QStringList{"export", "--out", path("viewer.json")} + as, false);
+        QCOMPARE(r.exit, 0);
+        QVERIFY(readJson(path("viewer.json")).contains("settings"));
+
+        const QByteArray before = read(Cli::Page::Encode);
+        QVERIFY(!before.isEmpty());
+        writeFile(path("edit.json"), document(encodeField(1, "main", "bitRate", 1000)));
+        r = cli(QStringList{"apply", path("edit.json")} + as, false);
+        QCOMPARE(r.exit, 5);
+        QVERIFY2(r.out.contains("encode: not written"), qPrintable(r.out));
+        QCOMPARE(read(Cli::Page::Encode), before);
+    }
+
     // TCP/IP goes out as two blocks; the recorder takes the first and refuses the second.
     void partlyWrittenPageNamesWhatGotThrough()
     {
