@@ -1,6 +1,6 @@
 #include "console/OrvConsole.h"
 
-#include "client/DeviceClient.h"
+#include "console/ConsoleSession.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
@@ -12,8 +12,6 @@
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
 
-#include <QDebug>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,11 +19,9 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <cstring>
 
 using namespace ConsoleRules;
 
@@ -33,7 +29,6 @@ namespace {
 
 constexpr int LoginPollMs = 1000;
 constexpr int OperationPollMs = 500;
-constexpr int WorkerTickMs = 1000;
 constexpr int TreeMinimumWidth = 180;
 constexpr int ButtonOk = 0x400;
 constexpr int ButtonYes = 0x4000;
@@ -49,54 +44,20 @@ const char* const TreeStyle =
     "QTreeView::branch:open:has-children{image:url(:/deviceTree/Resources/deviceTree/branch-open.png);}"
     "QTreeView::branch:closed:has-children{image:url(:/deviceTree/Resources/deviceTree/branch-closed.png);}";
 
-QByteArray copyText(const char* text)
-{
-    return text ? QByteArray(text) : QByteArray();
-}
-
-const char* textOrNull(const QByteArray& text, bool wasNull)
-{
-    return wasNull ? nullptr : text.constData();
-}
-
-// The console whose exit button is waiting for its device call to end, if any.
-QPointer<OrvConsole> g_closingConsole;
-
-bool readPage(DeviceClient* client, PageKind kind, void* out, bool refresh)
-{
-    switch (kind) {
-    case PageKind::Version: return client->ReadVersion(out, refresh);
-    case PageKind::TcpIp: return client->ReadNetwork(out, refresh);
-    case PageKind::Encode: return client->ReadEncode(out, refresh);
-    case PageKind::RecordPlan: return client->ReadRecordPlan(out, refresh);
-    case PageKind::Storage: return client->ReadStorage(out, refresh);
-    case PageKind::None: break;
-    }
-    return false;
-}
-
-bool savePage(DeviceClient* client, PageKind kind, const void* record)
-{
-    switch (kind) {
-    case PageKind::TcpIp: return client->SaveNetwork(record);
-    case PageKind::Encode: return client->SaveEncode(record);
-    case PageKind::RecordPlan: return client->SaveRecordPlan(record);
-    case PageKind::Storage: return client->RunDiskCommand(record);
-    case PageKind::Version: case PageKind::None: break;
-    }
-    return false;
-}
-
 } // namespace
 
 OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWidget* parent)
-    : DropShadowWidget(parent, true),
-      m_address(copyText(address)), m_port(port), m_user(copyText(user)), m_password(password)
+    : DropShadowWidget(parent, true)
 {
     setMinimumSize(775, 569);
-    m_userWasNull = (user == nullptr);
 
-    setUpClient();
+    m_session = new ConsoleSession(address, port, user, password, this);
+    connect(m_session, &ConsoleSession::workerTick, this, &OrvConsole::timer_operate, Qt::DirectConnection);
+    connect(m_session, &ConsoleSession::outcomeReady, this, &OrvConsole::timer_movie, Qt::QueuedConnection);
+    connect(m_session, &ConsoleSession::released, this, [this] {
+        m_loadQueued = false;
+        Q_EMIT sessionReleased();
+    });
 
     m_exit = new PushButton(this);
     m_exit->setPicName(":/OrvConfig/exit");
@@ -169,25 +130,14 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_tree->expand(first);
     tree_view_click(first);
 
-    setUpWorker();
+    m_session->start();
 }
 
 OrvConsole::~OrvConsole()
 {
-    if (m_closing)
-        finishTeardown(); // destroyed while the exit button waited: the call ends here
-    else if (m_worker || !m_sessionEnded)
-        teardown();
+    m_session->end();
     m_busy->clear();
     delete m_movie;
-}
-
-void OrvConsole::setUpClient()
-{
-    DeviceClient* client = DeviceClient::Instance();
-    if (client)
-        client->SetLoginParams(m_address.constData(), m_port, textOrNull(m_user, m_userWasNull),
-                               m_password.get());
 }
 
 void OrvConsole::setUpBusyIndicator()
@@ -205,41 +155,37 @@ void OrvConsole::setUpBusyIndicator()
     startBusy(LoginPollMs);
 }
 
-void OrvConsole::setUpWorker()
+bool OrvConsole::sessionEnded() const
 {
-    m_worker = new QThread(this);
-    m_workerTimer = new QTimer;
-    m_workerTimer->setInterval(WorkerTickMs);
-    m_workerTimer->moveToThread(m_worker);
-    connect(m_worker, SIGNAL(started()), m_workerTimer, SLOT(start()));
-    connect(m_workerTimer, SIGNAL(timeout()), this, SLOT(timer_operate()), Qt::DirectConnection);
-    // Stopped on its own thread while that thread still has its event dispatcher.
-    connect(m_worker, SIGNAL(finished()), m_workerTimer, SLOT(stop()), Qt::DirectConnection);
-    // Connected before the start, so an end that comes while the exit button waits is never missed.
-    connect(m_worker, &QThread::finished, this, [this] {
-        if (m_closing)
-            finishTeardown();
-    }, Qt::QueuedConnection);
-    m_state = StateLogin;
-    m_worker->start(QThread::InheritPriority);
-    wakeWorker();
+    return m_session->ended();
+}
+
+bool OrvConsole::sessionClosing() const
+{
+    return m_session->closing();
+}
+
+int OrvConsole::operationState() const
+{
+    return m_session->state();
+}
+
+bool OrvConsole::operationRunning() const
+{
+    return m_session->operationRunning();
 }
 
 void OrvConsole::restartSession()
 {
-    if (!m_sessionEnded)
+    if (!m_session->ended())
         return;
-    m_sessionEnded = false;
-    m_operationRunning = false;
     m_loadQueued = false;
-    takePending();
-    takeFinished();
-    setUpClient();
+    m_session->prepareRestart();
     m_tree->setEnabled(false);
     if (m_current)
         m_current->setEnabled(false);
     startBusy(LoginPollMs);
-    setUpWorker();
+    m_session->start();
 }
 
 void OrvConsole::paintEvent(QPaintEvent* event)
@@ -267,7 +213,7 @@ void OrvConsole::keyPressEvent(QKeyEvent* event)
 
 void OrvConsole::close_dlg()
 {
-    if (m_closing)
+    if (m_session->closing())
         return;
     // The console goes at once and the host's events keep flowing while a device call under
     // way runs to its end; the session is then released in order (the call ends, logout,
@@ -275,23 +221,15 @@ void OrvConsole::close_dlg()
     // is not an option: the recorder maker's library has no way to cancel a call, and a disk
     // command cut off would leave its outcome unknown.
     hide();
-    beginTeardown();
-    if (!m_worker || m_worker->isFinished())
-        finishTeardown();
-    else
-        g_closingConsole = this;
-    if (!waitForRelease())
+    stopBusyForClose();
+    m_session->beginClose();
+    QPointer<OrvConsole> alive(this);
+    if (!m_session->closeAndWait() || !alive)
         return; // the host destroyed the console meanwhile; its destructor ended the session
     close();
 }
 
-void OrvConsole::teardown()
-{
-    beginTeardown();
-    finishTeardown();
-}
-
-void OrvConsole::beginTeardown()
+void OrvConsole::stopBusyForClose()
 {
     if (m_movie && m_movie->state() == QMovie::Running) {
         m_movie->stop();
@@ -300,61 +238,11 @@ void OrvConsole::beginTeardown()
     if (m_busy)
         m_busy->hide();
     m_poll->stop();
-    m_closing = true;
-    if (m_worker)
-        m_worker->exit(0);
-}
-
-void OrvConsole::finishTeardown()
-{
-    if (!m_closing)
-        return;
-    if (m_worker) {
-        m_worker->wait(); // at once after its end was reported; in the destructor, until the call ends
-        delete m_workerTimer;
-        delete m_worker;
-        m_workerTimer = nullptr;
-        m_worker = nullptr;
-    }
-    DeviceClient::Release();
-    m_operationRunning = false;
-    m_loadQueued = false;
-    m_sessionEnded = true;
-    takePending();
-    takeFinished();
-    m_closing = false;
-    Q_EMIT sessionReleased();
-}
-
-bool OrvConsole::waitForRelease()
-{
-    QPointer<OrvConsole> self(this);
-    while (self && m_closing) {
-        QEventLoop loop;
-        connect(this, &OrvConsole::sessionReleased, &loop, &QEventLoop::quit);
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return !self.isNull();
 }
 
 void OrvConsole::waitForClosingSessions()
 {
-    while (g_closingConsole && g_closingConsole->sessionClosing())
-        g_closingConsole->waitForRelease();
-}
-
-void OrvConsole::wakeWorker()
-{
-    // Sooner than the tick; the tick that comes later finds the request already served.
-    if (m_workerTimer)
-        QMetaObject::invokeMethod(m_workerTimer, [this] { timer_operate(); }, Qt::QueuedConnection);
-}
-
-void OrvConsole::wakePoll()
-{
-    // Worker thread: the outcome is read on the user-interface thread.
-    QMetaObject::invokeMethod(this, [this] { timer_movie(); }, Qt::QueuedConnection);
+    ConsoleSession::waitForClosingSessions();
 }
 
 void OrvConsole::update_scroll_area(QModelIndex i)
@@ -378,7 +266,7 @@ OrvDlg* OrvConsole::pageFor(PageKind kind) const
 void OrvConsole::tree_view_click(QModelIndex i)
 {
     int id = i.data(Qt::UserRole).toInt();
-    if (id == m_currentId.load() || m_state.load() == StateLogin)
+    if (id == m_currentId.load() || m_session->loggingIn())
         return;
     if (!pageFor(pageForItem(id)))
         id = FallbackItemId; // an item no page knows, or a page not available
@@ -393,7 +281,7 @@ void OrvConsole::tree_view_click(QModelIndex i)
     // Until its record has loaded a page shows nothing worth saving: a Save from an
     // unloaded page would write an empty record over the recorder's settings.
     m_current->setEnabled(false);
-    if (m_operationRunning)
+    if (m_session->operationRunning())
         m_loadQueued = true; // the running operation would reset the state: load when it ends
     else
         requestLoad();
@@ -402,10 +290,7 @@ void OrvConsole::tree_view_click(QModelIndex i)
 
 void OrvConsole::requestLoad()
 {
-    putPending(requestForCurrentPage());
-    m_operationRunning = true;
-    m_state = StateLoad;
-    wakeWorker();
+    m_session->request(StateLoad, requestForCurrentPage());
 }
 
 std::unique_ptr<PageRequest> OrvConsole::requestForCurrentPage() const
@@ -453,21 +338,19 @@ void OrvConsole::show_state()
 void OrvConsole::get_config()
 {
     // One operation at a time: a second request would be lost when the first ends.
-    if (m_operationRunning || m_state.load() == StateLogin || !m_worker)
+    if (!m_session->acceptsRequest())
         return;
-    putPending(requestForCurrentPage());
+    std::unique_ptr<PageRequest> request = requestForCurrentPage();
     m_movie->start();
     m_busy->show();
     m_busy->raise();
     m_poll->start(OperationPollMs);
-    m_operationRunning = true;
-    m_state = StateRefresh;
-    wakeWorker();
+    m_session->request(StateRefresh, std::move(request));
 }
 
 void OrvConsole::save_config()
 {
-    if (m_operationRunning || m_state.load() == StateLogin || !m_worker)
+    if (!m_session->acceptsRequest())
         return;
     const PageKind kind = pageForItem(m_currentId.load());
     if (kind == PageKind::Storage) {
@@ -479,7 +362,7 @@ void OrvConsole::save_config()
         if (!alive || answer != ButtonYes)
             return;
         // An operation may have started while the question was open.
-        if (m_operationRunning || m_state.load() == StateLogin || !m_worker)
+        if (!m_session->acceptsRequest())
             return;
     }
     std::unique_ptr<PageRequest> request = requestForCurrentPage();
@@ -488,73 +371,18 @@ void OrvConsole::save_config()
         request->record = QByteArray(size, '\0');
         request->getConfigResult = m_current->GetConfig(request->record.data(), size);
     }
-    putPending(std::move(request));
     m_movie->start();
     m_busy->show();
     m_busy->raise();
     m_poll->start(OperationPollMs);
-    m_operationRunning = true;
-    m_state = StateSave;
-    wakeWorker();
+    m_session->request(StateSave, std::move(request));
 }
 
 // ---- worker thread ---------------------------------------------------------------
 
 void OrvConsole::timer_operate()
 {
-    if (m_closing)
-        return; // the exit button was pressed: no new device call
-    const int state = m_state.load();
-    if (state == StateLogin)
-        workerLogin();
-    else if (state == StateLoad || state == StateSave || state == StateRefresh)
-        workerPageOperation(state);
-}
-
-void OrvConsole::workerLogin()
-{
-    DeviceClient* client = DeviceClient::Instance();
-    if (!client)
-        return;
-    qDebug() << "Login";
-    if (!client->Login() && !loginRetried(client->GetError(0))) {
-        // A final failure: no device operation runs until the console is closed.
-        m_workerTimer->stop();
-        QThread::currentThread()->exit(0);
-    }
-    // A retry still waits for the next tick; only the outcome is reported sooner.
-    wakePoll();
-}
-
-void OrvConsole::workerPageOperation(int state)
-{
-    DeviceClient* client = DeviceClient::Instance();
-    if (!client)
-        return;
-    std::unique_ptr<PageRequest> request = takePending();
-    if (!request || request->kind == PageKind::None) {
-        client->SetError(1, 1); // nothing the worker could act on: end the busy indicator
-        m_state = StateIdle;
-        wakePoll();
-        return;
-    }
-    const PageKind kind = request->kind;
-    if (state == StateSave && kind != PageKind::Version) {
-        if (request->getConfigResult == 1) {
-            savePage(client, kind, request->record.constData());
-        } else if (kind == PageKind::Storage) {
-            client->SetError(1, NothingToSave);
-        } else {
-            // The page handed over nothing: say the save failed rather than spin forever.
-            client->SetError(1, 1);
-        }
-    } else {
-        request->record = QByteArray(recordSize(kind), '\0');
-        if (readPage(client, kind, request->record.data(), state == StateRefresh))
-            putFinished(std::move(request));
-    }
-    m_state = StateIdle;
-    wakePoll();
+    m_session->tick();
 }
 
 // ---- poll (user-interface thread) ------------------------------------------------
@@ -567,9 +395,9 @@ void OrvConsole::timer_movie()
     }
     // The indicator first: a wake-up still queued after the session ended must not create a
     // fresh client.
-    if (!busyRunning() || !DeviceClient::Instance())
+    if (!busyRunning() || !m_session->clientAvailable())
         return;
-    if (m_state.load() == StateLogin)
+    if (m_session->loggingIn())
         pollLogin();
     else
         pollOperation();
@@ -577,52 +405,42 @@ void OrvConsole::timer_movie()
 
 void OrvConsole::pollLogin()
 {
-    DeviceClient* client = DeviceClient::Instance();
-    const int code = client->GetError(0);
-    if (code < 0)
+    QString message;
+    switch (m_session->pollLogin(&message)) {
+    case ConsoleSession::LoginPoll::Pending:
+    case ConsoleSession::LoginPoll::Retry:
         return;
-    if (code == 0) {
+    case ConsoleSession::LoginPoll::LoggedIn:
         stopBusy();
         startBusy(LoginPollMs);
         requestLoad();
         return;
-    }
-    const QString message = loginMessage(code);
-    if (!message.isEmpty() && code != DisconnectCode) {
+    case ConsoleSession::LoginPoll::Failed:
         stopBusy();
         showError(message);
         return;
-    }
-    if (code == DisconnectCode) {
-        client->ClearLoginError(DisconnectCode); // report this disconnect once
+    case ConsoleSession::LoginPoll::Disconnected:
         if (!showError(message))
             return;
-        m_state = StateLogin;
-        wakeWorker();
+        m_session->relogin();
         return;
     }
-    m_state = StateLogin; // 3, 7 or 8: the worker's next tick tries again
 }
 
 void OrvConsole::pollOperation()
 {
-    if (m_state.load() != StateIdle)
-        return; // the worker has not finished the request yet
-    DeviceClient* client = DeviceClient::Instance();
-    const int result = client->GetError(1);
-    if (result < 0)
+    int result = 0;
+    std::unique_ptr<PageRequest> finished;
+    if (!m_session->takeOutcome(&result, &finished))
         return;
     stopBusy();
-    m_operationRunning = false;
-    std::unique_ptr<PageRequest> finished = takeFinished();
-    client->SetError(1, -1);
     if (result == 0) {
         if (finished) {
             OrvDlg* page = pageFor(finished->kind);
             if (page)
                 page->SetConfig(finished->record.data(), finished->record.size());
         }
-        const bool loadedCurrent = finished && pageFor(finished->kind) == m_current;
+    const bool loadedCurrent = finished && pageFor(finished->kind) == m_current;
         if (m_loadQueued && !loadedCurrent) {
             // The page was switched while this operation ran: load it now.
             m_loadQueued = false;
@@ -640,7 +458,7 @@ void OrvConsole::pollOperation()
     m_loadQueued = false;
     if (!showError(result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!")))
         return;
-    if (queued && m_worker) {
+    if (queued && m_session->hasWorker()) {
         startPageBusy();
         requestLoad();
         return;
@@ -659,33 +477,9 @@ bool OrvConsole::showError(const QString& text)
     m_inMessage = false;
     if (m_pollMissed) {
         m_pollMissed = false;
-        wakePoll(); // an outcome may have arrived while the box was open
+        // An outcome may have arrived while the box was open.
+        QMetaObject::invokeMethod(this, [this] { timer_movie(); }, Qt::QueuedConnection);
     }
     return true;
 }
 
-// ---- hand-over -------------------------------------------------------------------
-
-std::unique_ptr<PageRequest> OrvConsole::takePending()
-{
-    std::lock_guard<std::mutex> lock(m_handoff);
-    return std::move(m_pending);
-}
-
-void OrvConsole::putPending(std::unique_ptr<PageRequest> request)
-{
-    std::lock_guard<std::mutex> lock(m_handoff);
-    m_pending = std::move(request);
-}
-
-std::unique_ptr<PageRequest> OrvConsole::takeFinished()
-{
-    std::lock_guard<std::mutex> lock(m_handoff);
-    return std::move(m_finished);
-}
-
-void OrvConsole::putFinished(std::unique_ptr<PageRequest> request)
-{
-    std::lock_guard<std::mutex> lock(m_handoff);
-    m_finished = std::move(request);
-}
