@@ -2,10 +2,13 @@
 // Each run opens the console with OrvConfig::Init against the embedded simulator, as a host
 // does, and clicks through it with the mouse: first page, a page not loaded yet, a page
 // already loaded, Refresh and Save of TCP/IP, then the exit button while a read is under
-// way. A 1 ms timer on the user-interface thread records every gap in its ticks (a stall
-// the host would feel); every library call is timed through the client's library table.
+// way. The user-interface thread's event dispatcher tells when the thread works and when it
+// waits: the longest stretch of work is the stall the host would feel, their sum the
+// console's own work in a step. Every library call is timed through the client's library table.
 //
-//     bench_console [RUNS]      (default 21, at least 20)
+//     bench_console [RUNS]          (default 21, at least 20) runs in one process: the first
+//                                   run is cold, the others warm
+//     bench_console --cold [RUNS]   each run in a fresh process, so every run is cold
 #include "client/DeviceClient.h"
 #include "client/SdkApi.h"
 #include "console/ConsoleRules.h"
@@ -16,8 +19,10 @@
 #include "recorder-sim/RecorderSim.h"
 #include "widgets/PushButton.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -39,6 +44,8 @@ constexpr int StepLimitMs = 20000;
 constexpr int ExpandSettleMs = 400;   // longer than the tree's expand animation
 
 QElapsedTimer g_clock;
+class BusyMeter;
+BusyMeter* g_meter = nullptr;
 
 double nowMs()
 {
@@ -103,38 +110,74 @@ SdkApi timedLibrary()
 
 // ---- stalls of the user-interface thread ----------------------------------------------
 
-class StallMeter : public QObject
+// The user-interface thread's work and its stalls. Work: stretches between two waits of the
+// event dispatcher; a stretch ends when the dispatcher is about to wait and begins with the
+// first event delivered after it (the dispatcher delivers the events that woke it before it
+// says anything). Nested event loops (the console's own, its message boxes') use the same
+// dispatcher, so they count too. Stall: the longest gap in the ticks of a 1 ms timer, which
+// is what a host's own timers and input would feel, events handled inside a nested
+// processEvents included.
+class BusyMeter : public QObject
 {
 public:
-    StallMeter()
+    BusyMeter()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const double t = nowMs();
-            m_worst = std::max(m_worst, t - m_last);
-            m_last = t;
+            m_figures.stallMs = std::max(m_figures.stallMs, t - m_lastTick);
+            m_lastTick = t;
+        });
+        m_lastTick = nowMs();
+        m_timer.start();
+        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        connect(d, &QAbstractEventDispatcher::awake, this, [this] { working(); });
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_busy) {
+                close(nowMs());
+                m_busy = false;
+            }
         });
     }
-    void start()
+    // An event is being delivered on the user-interface thread.
+    void working()
     {
-        m_last = nowMs();
-        m_worst = 0;
-        m_timer.start();
+        if (!m_busy) {
+            m_busy = true;
+            m_since = nowMs();
+        }
     }
-    void stop() { m_timer.stop(); }
-    // The longest gap since the last call, counting the one still open.
-    double take()
+    struct Figures {
+        double workMs = 0;  // all work since the last take
+        double stallMs = 0; // the longest gap of the 1 ms timer
+    };
+    // The figures since the last call, counting the stretch still open up to now.
+    Figures take()
     {
-        const double worst = std::max(m_worst, nowMs() - m_last);
-        m_worst = 0;
-        return worst;
+        const double t = nowMs();
+        if (m_busy) {
+            close(t);
+            m_since = t;
+        }
+        m_figures.stallMs = std::max(m_figures.stallMs, t - m_lastTick);
+        m_lastTick = t;
+        const Figures f = m_figures;
+        m_figures = Figures();
+        return f;
     }
 
 private:
+    void close(double t)
+    {
+        m_figures.workMs += t - m_since;
+    }
+
     QTimer m_timer;
-    double m_last = 0;
-    double m_worst = 0;
+    double m_lastTick = 0;
+    bool m_busy = true; // the meter is made from inside an event
+    double m_since = 0;
+    Figures m_figures;
 };
 
 // ---- one run -------------------------------------------------------------------------
@@ -142,7 +185,8 @@ private:
 struct Sample {
     double waitMs = 0;   // from the user's action until the console shows its outcome
     double deviceMs = 0; // library time within the same span
-    double stallMs = 0;  // the longest gap of the 1 ms timer within the same span
+    double workMs = 0;   // the user-interface thread's work within the same span
+    double stallMs = 0;  // the longest the thread could not answer a 1 ms timer
 };
 
 using Results = std::map<QString, std::vector<Sample>>;
@@ -182,7 +226,7 @@ QPushButton* pageButton(OrvConsole* console, const char* caption)
 class Run : public QObject
 {
 public:
-    Run(sim::RecorderSim& recorder, StallMeter& meter, Results& results)
+    Run(sim::RecorderSim& recorder, BusyMeter& meter, Results& results)
         : m_sim(recorder), m_meter(meter), m_results(results)
     {
         m_check.setTimerType(Qt::PreciseTimer);
@@ -236,7 +280,8 @@ private:
         }
         if (!m_finished())
             return;
-        const Sample s{nowMs() - m_startedAt, ms(g_deviceNs.load() - m_deviceAt), m_meter.take()};
+        const BusyMeter::Figures f = m_meter.take();
+        const Sample s{nowMs() - m_startedAt, ms(g_deviceNs.load() - m_deviceAt), f.workMs, f.stallMs};
         record(m_step, s);
         m_longestStall = std::max(m_longestStall, s.stallMs);
         m_step.clear();
@@ -270,7 +315,7 @@ private:
             break;
         }
         case 7: {
-            record(QStringLiteral("longest stall: login, loads, Refresh, Save"), {0, 0, m_longestStall});
+            record(QStringLiteral("longest stall: login, loads, Refresh, Save"), {0, 0, 0, m_longestStall});
             // A slow answer, so the exit button comes while the read waits for it.
             sim::SimFaults slow;
             slow.delayMs = CloseReadDelayMs;
@@ -288,8 +333,9 @@ private:
             // Back here once the session is released; the close's own stall is what the
             // meter saw meanwhile.
             m_closeDeviceNs = g_deviceNs.load() - deviceBefore;
+            const BusyMeter::Figures f = m_meter.take();
             record(QStringLiteral("exit button during a read, until Init returns"),
-                   {nowMs() - m_closeStartedAt, ms(m_closeDeviceNs), m_meter.take()});
+                   {nowMs() - m_closeStartedAt, ms(m_closeDeviceNs), f.workMs, f.stallMs});
             m_done = true;
             break;
         }
@@ -299,7 +345,7 @@ private:
     }
 
     sim::RecorderSim& m_sim;
-    StallMeter& m_meter;
+    BusyMeter& m_meter;
     Results& m_results;
     QTimer m_check;
     OrvConsole* m_console = nullptr;
@@ -326,48 +372,7 @@ double worst(const std::vector<double>& v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    const int runs = std::max(20, argc > 1 ? QByteArray(argv[1]).toInt() : 21);
-    g_clock.start();
-    const SdkApi timed = timedLibrary();
-    DeviceClient::setSdkApi(&timed);
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
-
-    Results results;
-    StallMeter meter;
-    int completed = 0;
-    QTimer::singleShot(0, [&] {
-        for (int i = 0; i < runs; ++i) {
-            sim::RecorderSim recorder;
-            QString error;
-            if (!recorder.model().loadProfile(QStringLiteral("local8"), &error)) {
-                std::fprintf(stderr, "bench_console: %s\n", qPrintable(error));
-                break;
-            }
-            const QByteArray user = "bench";
-            const QByteArray password = KvAuth::randomBytes(12).toHex();
-            recorder.model().addAccount(QString::fromLatin1(user), password, sim::AccountRole::Administrator);
-            if (!recorder.start(QHostAddress::LocalHost, 0, &error)) {
-                std::fprintf(stderr, "bench_console: %s\n", qPrintable(error));
-                break;
-            }
-            meter.start();
-            Run run(recorder, meter, results);
-            completed += run.exec(user, password) ? 1 : 0;
-            meter.stop();
-            recorder.stop();
-        }
-        app.quit();
-    });
-    app.exec();
-
-    std::printf("bench_console: %d of %d runs completed (median / worst, ms)\n\n", completed, runs);
-    std::printf("%-44s %17s %17s %17s\n", "step", "device work", "user waits", "longest stall");
-    const char* const order[] = {"Init to first page shown",
+const char* const StepOrder[] = {"Init to first page shown",
                                  "page not yet loaded (TCP/IP)",
                                  "page already loaded (Version)",
                                  "page already loaded (TCP/IP)",
@@ -375,20 +380,128 @@ int main(int argc, char** argv)
                                  "Save (TCP/IP)",
                                  "longest stall: login, loads, Refresh, Save",
                                  "exit button during a read, until Init returns"};
-    for (const char* name : order) {
+
+// Tells the meter of every event delivered on the user-interface thread.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (g_meter && QThread::currentThread() == thread())
+            g_meter->working();
+        return QApplication::notify(receiver, event);
+    }
+};
+
+// RUNS consoles, one after another in this process; the number completed.
+int runHere(int runs, Results& results)
+{
+    BusyMeter meter;
+    g_meter = &meter;
+    int completed = 0;
+    for (int i = 0; i < runs; ++i) {
+        sim::RecorderSim recorder;
+        QString error;
+        if (!recorder.model().loadProfile(QStringLiteral("local8"), &error)) {
+            std::fprintf(stderr, "bench_console: %s\n", qPrintable(error));
+            break;
+        }
+        const QByteArray user = "bench";
+        const QByteArray password = KvAuth::randomBytes(12).toHex();
+        recorder.model().addAccount(QString::fromLatin1(user), password, sim::AccountRole::Administrator);
+        if (!recorder.start(QHostAddress::LocalHost, 0, &error)) {
+            std::fprintf(stderr, "bench_console: %s\n", qPrintable(error));
+            break;
+        }
+        Run run(recorder, meter, results);
+        completed += run.exec(user, password) ? 1 : 0;
+        recorder.stop();
+    }
+    g_meter = nullptr;
+    return completed;
+}
+
+// One line a sample, for the parent of a cold run to read.
+void printSamples(const Results& results)
+{
+    for (const auto& step : results)
+        for (const Sample& s : step.second)
+            std::printf("sample\t%s\t%f\t%f\t%f\t%f\n", qPrintable(step.first), s.deviceMs, s.waitMs, s.workMs,
+                        s.stallMs);
+}
+
+// RUNS fresh processes of this program, one console each; the number completed.
+int runCold(int runs, Results& results)
+{
+    int completed = 0;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one")});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_console: cold run %d failed\n", i + 1);
+            continue;
+        }
+        ++completed;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() == 6 && f[0] == "sample")
+                results[QString::fromUtf8(f[1])].push_back({f[3].toDouble(), f[2].toDouble(), f[4].toDouble(),
+                                                             f[5].toDouble()});
+        }
+    }
+    return completed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const bool one = args.contains(QStringLiteral("--one"));
+    const bool cold = args.contains(QStringLiteral("--cold"));
+    int asked = 21;
+    for (const QString& a : args)
+        if (!a.startsWith(QLatin1String("--")))
+            asked = a.toInt();
+    const int runs = one ? 1 : std::max(20, asked);
+    g_clock.start();
+    const SdkApi timed = timedLibrary();
+    DeviceClient::setSdkApi(&timed);
+    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+
+    Results results;
+    int completed = 0;
+    QTimer::singleShot(0, [&] {
+        completed = cold ? runCold(runs, results) : runHere(runs, results);
+        app.quit();
+    });
+    app.exec();
+    if (one) {
+        printSamples(results);
+        return completed == 1 ? 0 : 1;
+    }
+
+    std::printf("bench_console: %d of %d runs completed%s (median / worst, ms)\n\n", completed, runs,
+                cold ? ", each in a fresh process" : "");
+    std::printf("%-46s %15s %15s %15s %15s\n", "step", "device work", "user waits", "console work",
+                "longest stall");
+    for (const char* name : StepOrder) {
         const auto it = results.find(QString::fromLatin1(name));
         if (it == results.end())
             continue;
-        std::vector<double> wait, device, stall;
+        std::vector<double> wait, device, work, stall;
         for (const Sample& s : it->second) {
             wait.push_back(s.waitMs);
             device.push_back(s.deviceMs);
+            work.push_back(s.workMs);
             stall.push_back(s.stallMs);
         }
-        std::printf("%-44s %8.1f / %6.1f %8.1f / %6.1f %8.1f / %6.1f\n", name, median(device), worst(device),
-                    median(wait), worst(wait), median(stall), worst(stall));
+        std::printf("%-46s %6.1f / %6.1f %6.1f / %6.1f %6.1f / %6.1f %6.1f / %6.1f\n", name, median(device),
+                    worst(device), median(wait), worst(wait), median(work), worst(work), median(stall), worst(stall));
     }
-
     // The key derivation a login costs at the simulator's default for new accounts.
     std::vector<double> derive;
     for (int i = 0; i < 11; ++i) {
@@ -399,7 +512,7 @@ int main(int argc, char** argv)
     }
     std::printf("\nkey derivation, %d rounds of PBKDF2-HMAC-SHA256: %.1f ms median\n", KvAuth::DefaultIterations,
                 median(derive));
-    std::printf("targets: first page < 100, loaded page < 16, Refresh and Save < 30 + device work,\n"
-                "         close stall < 16, longest stall < 16\n");
+    std::printf("targets: first page < 100, console work for a loaded page < 4, Refresh and Save < 30 + device\n"
+                "         work, every stall < 16, cold runs included\n");
     return completed == runs ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,10 @@ namespace {
 constexpr int LoginPollMs = 1000;
 constexpr int OperationPollMs = 500;
 constexpr int TreeMinimumWidth = 180;
+// How long a page switch may hold the window's repaint for its record: an answer from the
+// record cache comes well within it and is painted once, in its final state; a slower one
+// shows the busy state after it.
+constexpr int PaintHoldMs = 8;
 constexpr int ButtonOk = 0x400;
 constexpr int ButtonYes = 0x4000;
 constexpr int ButtonNo = 0x10000;
@@ -51,6 +56,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
 {
     setMinimumSize(775, 569);
 
+    // The login starts now and runs on the worker while the window is built.
     m_session = new ConsoleSession(address, port, user, password, this);
     connect(m_session, &ConsoleSession::workerTick, this, &OrvConsole::timer_operate, Qt::DirectConnection);
     connect(m_session, &ConsoleSession::outcomeReady, this, &OrvConsole::timer_movie, Qt::QueuedConnection);
@@ -58,6 +64,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
         m_loadQueued = false;
         Q_EMIT sessionReleased();
     });
+    m_session->start();
 
     m_exit = new PushButton(this);
     m_exit->setPicName(":/OrvConfig/exit");
@@ -90,23 +97,11 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_delegate->setView(m_tree);
     m_tree->setItemDelegate(m_delegate);
 
-    m_versionPage = new VersionDlg(this, 1, false);
-    m_versionPage->hide();
-    m_tcpIpPage = new TcpIpDlg(this, 3, false);
-    m_tcpIpPage->hide();
-    m_encodePage = new EncodeDlg(this, 3, false);
-    m_encodePage->hide();
-    m_recordPlanPage = new RecordPlanDlg(this, 3, false);
-    m_recordPlanPage->hide();
-    m_storagePage = new HddManageDlg(this, 5, false);
-    m_storagePage->hide();
-    m_current = m_versionPage;
-
     m_grid = new QGridLayout;
     m_grid->addWidget(m_tree, 0, 0);
-    for (OrvDlg* page : {m_versionPage, m_tcpIpPage, m_encodePage, m_recordPlanPage, m_storagePage})
-        if (page)
-            m_grid->addWidget(page, 0, 1);
+    // Only the first page is built before the window shows; the others follow, one an
+    // event, once it is on screen (or at once when chosen before that).
+    m_current = page(PageKind::Version);
     m_grid->setColumnStretch(0, 1);
     m_grid->setColumnStretch(1, 3);
     m_grid->setContentsMargins(5, 13, 5, 0);
@@ -128,9 +123,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
 
     const QModelIndex first = m_tree->indexAt(QPoint(0, 0));
     m_tree->expand(first);
-    tree_view_click(first);
-
-    m_session->start();
+    // Shown, not loaded: the login already under way loads it when it succeeds.
+    showItem(first.data(Qt::UserRole).toInt(), false);
 }
 
 OrvConsole::~OrvConsole()
@@ -250,6 +244,94 @@ void OrvConsole::update_scroll_area(QModelIndex i)
     m_tree->resizeColumnToContents(i.column());
 }
 
+OrvDlg* OrvConsole::page(PageKind kind)
+{
+    OrvDlg** slot = nullptr;
+    switch (kind) {
+    case PageKind::Version: slot = &m_versionPage; break;
+    case PageKind::TcpIp: slot = &m_tcpIpPage; break;
+    case PageKind::Encode: slot = &m_encodePage; break;
+    case PageKind::RecordPlan: slot = &m_recordPlanPage; break;
+    case PageKind::Storage: slot = &m_storagePage; break;
+    case PageKind::None: return nullptr;
+    }
+    if (!*slot) {
+        switch (kind) {
+        case PageKind::Version: *slot = new VersionDlg(this, 1, false); break;
+        case PageKind::TcpIp: *slot = new TcpIpDlg(this, 3, false); break;
+        case PageKind::Encode: *slot = new EncodeDlg(this, 3, false); break;
+        case PageKind::RecordPlan: *slot = new RecordPlanDlg(this, 3, false); break;
+        case PageKind::Storage: *slot = new HddManageDlg(this, 5, false); break;
+        case PageKind::None: break;
+        }
+        (*slot)->hide();
+        m_grid->addWidget(*slot, 0, 1);
+    }
+    return *slot;
+}
+
+bool OrvConsole::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_paintHeld) {
+        m_paintDeferred = true;
+        return true;
+    }
+    return DropShadowWidget::event(event);
+}
+
+void OrvConsole::holdPaint()
+{
+    if (m_paintHeld)
+        return;
+    m_paintHeld = true;
+    QTimer::singleShot(PaintHoldMs, this, &OrvConsole::releasePaint);
+}
+
+void OrvConsole::releasePaint()
+{
+    if (!m_paintHeld)
+        return;
+    m_paintHeld = false;
+    if (m_paintDeferred) {
+        m_paintDeferred = false;
+        // The update request swallowed meanwhile; the window asks for no other until it has one.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+}
+
+void OrvConsole::showEvent(QShowEvent* event)
+{
+    DropShadowWidget::showEvent(event);
+    if (!m_pagesScheduled) {
+        m_pagesScheduled = true;
+        QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+    }
+}
+
+void OrvConsole::buildAllPages()
+{
+    for (PageKind kind : {PageKind::Version, PageKind::TcpIp, PageKind::Encode, PageKind::RecordPlan, PageKind::Storage})
+        page(kind);
+}
+
+void OrvConsole::buildNextPage()
+{
+    // One page an event, polished while hidden, so that no single step holds the thread
+    // long and a first click on a page finds it ready.
+    for (PageKind kind : {PageKind::TcpIp, PageKind::Encode, PageKind::RecordPlan, PageKind::Storage}) {
+        if (!pageFor(kind)) {
+            page(kind);
+            QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+            return;
+        }
+        if (!pageFor(kind)->testAttribute(Qt::WA_WState_Polished)) {
+            pageFor(kind)->ensurePolished();
+            QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+            return;
+        }
+    }
+}
+
 OrvDlg* OrvConsole::pageFor(PageKind kind) const
 {
     switch (kind) {
@@ -265,10 +347,15 @@ OrvDlg* OrvConsole::pageFor(PageKind kind) const
 
 void OrvConsole::tree_view_click(QModelIndex i)
 {
-    int id = i.data(Qt::UserRole).toInt();
+    const int id = i.data(Qt::UserRole).toInt();
     if (id == m_currentId.load() || m_session->loggingIn())
         return;
-    if (!pageFor(pageForItem(id)))
+    showItem(id, true);
+}
+
+void OrvConsole::showItem(int id, bool load)
+{
+    if (!page(pageForItem(id)))
         id = FallbackItemId; // an item no page knows, or a page not available
     m_currentId = id;
     startPageBusy();
@@ -277,13 +364,15 @@ void OrvConsole::tree_view_click(QModelIndex i)
         m_current->setEnabled(false);
         m_current->hide();
     }
-    m_current = pageFor(pageForItem(id));
+    m_current = page(pageForItem(id));
     // Until its record has loaded a page shows nothing worth saving: a Save from an
     // unloaded page would write an empty record over the recorder's settings.
     m_current->setEnabled(false);
-    if (m_session->operationRunning())
+    if (load)
+        holdPaint();
+    if (load && m_session->operationRunning())
         m_loadQueued = true; // the running operation would reset the state: load when it ends
-    else
+    else if (load)
         requestLoad();
     m_current->show();
 }
@@ -433,6 +522,7 @@ void OrvConsole::pollOperation()
     std::unique_ptr<PageRequest> finished;
     if (!m_session->takeOutcome(&result, &finished))
         return;
+    releasePaint();
     stopBusy();
     if (result == 0) {
         if (finished) {
@@ -440,7 +530,7 @@ void OrvConsole::pollOperation()
             if (page)
                 page->SetConfig(finished->record.data(), finished->record.size());
         }
-    const bool loadedCurrent = finished && pageFor(finished->kind) == m_current;
+        const bool loadedCurrent = finished && pageFor(finished->kind) == m_current;
         if (m_loadQueued && !loadedCurrent) {
             // The page was switched while this operation ran: load it now.
             m_loadQueued = false;

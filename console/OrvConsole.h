@@ -45,6 +45,9 @@ public:
     int currentItemId() const { return m_currentId.load(); }
     OrvDlg* currentPage() const { return m_current; }
     QTreeView* tree() const { return m_tree; }
+    // Builds every page now; otherwise the pages not shown first are built after the first
+    // show, one an event, or when chosen.
+    void buildAllPages();
 
 Q_SIGNALS:
     // The closing session has logged out and the device library is released.
@@ -55,6 +58,8 @@ protected:
     // Only the exit button and Escape close the console: Return and Enter act on the
     // focused push button alone, never on the dialog's default button.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private Q_SLOTS:
     void close_dlg();
@@ -75,7 +80,18 @@ private:
     bool busyRunning() const;
     void requestLoad();
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
+    // The page of KIND, built now if it was not yet; null for no page.
+    OrvDlg* page(ConsoleRules::PageKind kind);
+    // The page of KIND if it was built.
     OrvDlg* pageFor(ConsoleRules::PageKind kind) const;
+    void buildNextPage();
+    // A page switch holds the window's repaint until its record is shown, for a few
+    // milliseconds at most, so that a record from the cache is painted once.
+    void holdPaint();
+    void releasePaint();
+    // Makes item ID's page (or the fallback's) the current one, disabled until its record
+    // has loaded; LOAD asks for that record.
+    void showItem(int id, bool load);
     void pollLogin();
     void pollOperation();
     // Shows a message box; false when the console was destroyed while it was open, and
@@ -110,6 +126,9 @@ private:
     bool m_loadQueued = false;       // the page was switched during an operation
     bool m_inMessage = false;        // a message box is open inside the poll
     bool m_pollMissed = false;       // a poll was skipped while the box was open
+    bool m_pagesScheduled = false;   // the pages not shown first are being built
+    bool m_paintHeld = false;
+    bool m_paintDeferred = false;    // an update request came while the paint was held
 };
 
 #endif

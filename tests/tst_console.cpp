@@ -260,6 +260,79 @@ private Q_SLOTS:
         QCOMPARE(m_fake->calls(Op::GetDeviceConfig).size(), networkReads);
     }
 
+    // Only the first page is built with the window; a page chosen before its turn to be
+    // built comes at once, loaded; once shown, the window builds the rest by itself.
+    void pagesNotShownFirstAreBuiltOnDemandOrAfterTheShow()
+    {
+        scriptDevice();
+        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
+                                                 const_cast<char*>("secret"), nullptr);
+        OrvConsole* console = m_console.get();
+        QCOMPARE(console->findChildren<OrvDlg*>().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
+        QCOMPARE(console->currentPage()->findChild<CIPLineEdit*>("ipEdit")->address(), QString("10.0.0.64"));
+        QCOMPARE(console->findChildren<OrvDlg*>().size(), 2);
+
+        console->show();
+        QTRY_COMPARE_WITH_TIMEOUT(console->findChildren<OrvDlg*>().size(), 5, LoadTimeoutMs);
+        for (OrvDlg* page : console->findChildren<OrvDlg*>()) {
+            QTRY_VERIFY_WITH_TIMEOUT(page->testAttribute(Qt::WA_WState_Polished), LoadTimeoutMs);
+            QCOMPARE(page->parentWidget(), console);
+            QCOMPARE(page->isVisible(), page == console->currentPage());
+        }
+    }
+
+    // A switch holds the window's repaint only briefly: a page whose record is slow to come
+    // still shows its busy state, and its record once it has come.
+    void aSlowLoadStillPaintsItsBusyStateThenItsRecord()
+    {
+        holdQueriesOnDemand();
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+
+        class PaintCounter : public QObject
+        {
+        public:
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        QWidget* version = nullptr;
+        for (OrvDlg* page : console->findChildren<OrvDlg*>())
+            if (page->RecordSize() == VersionRecord::Size)
+                version = page;
+        QVERIFY(version);
+        version->installEventFilter(&counter);
+        // The version record is cached; a refresh of it is held inside the library.
+        QVERIFY(ConsoleDriver::click(console, "Version"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        counter.paints = 0;
+        g_holdQueries = true;
+        QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
+        QTRY_VERIFY_WITH_TIMEOUT(g_queryHeld.load(), LoadTimeoutMs);
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QVERIFY(ConsoleDriver::click(console, "Version"));
+        // Painted while the call is still held: the hold gave way.
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, LoadTimeoutMs);
+        QVERIFY(g_queryHeld.load());
+        QVERIFY(!version->isEnabled());
+        const int whileBusy = counter.paints;
+        g_holdQueries = false;
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > whileBusy, LoadTimeoutMs);
+        version->removeEventFilter(&counter);
+    }
+
     void clickingTheCurrentItemChangesNothing()
     {
         scriptDevice();

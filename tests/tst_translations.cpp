@@ -229,8 +229,9 @@ private slots:
             tree->expandAll();
             settle();
             clipped << clippedTreeTexts(tree);
+            console.buildAllPages();
             const QList<OrvDlg*> pages = console.findChildren<OrvDlg*>();
-            QVERIFY(pages.size() >= 2);
+            QCOMPARE(pages.size(), 5);
             for (OrvDlg* page : pages)
                 page->hide();
             for (OrvDlg* page : pages) {
