@@ -1,3 +1,4 @@
+// Kept as one suite: its local and network cases share one page fixture and the hybrid record.
 // The encode page on hand-built records: what it shows for local and network channels, what
 // a channel switch and GetConfig write back, and the values it must never write.
 #include "pages/PageStyles.h"

@@ -2,10 +2,10 @@
 
 #include "pages/PageStyles.h"
 #include "pages/encode/BitRate.h"
+#include "pages/encode/ChoiceBox.h"
 #include "pages/encode/ChoiceList.h"
 #include "pages/encode/EncodeCapability.h"
 #include "pages/encode/EncodeTables.h"
-#include "pages/encode/NetSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,23 +39,6 @@ constexpr int Sub = 0;   // the page shows and saves sub-stream entry 0 only
 // Every channel that can have a settings block: 32 local ones and 32 network cameras. A larger
 // count from the recorder would only add entries with nothing behind them.
 constexpr int MaxChannels = L::MaxLocalChannels + L::MaxNetChannels;
-// Network frame-rate boxes list 1..maximum; the maximum comes from the camera and is bounded
-// so that a wild value cannot build a box of millions of items.
-constexpr int MaxNetFrameRate = 255;
-constexpr int NetDefaultFrameRate = 30;
-constexpr int NetDefaultBitRate = 16384;
-
-void fill(QComboBox* box, const ChoiceList& list)
-{
-    box->clear();
-    for (const ChoiceList::Item& item : list.items)
-        box->addItem(item.text, item.data);
-}
-
-int currentData(const QComboBox* box)
-{
-    return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
-}
 
 } // namespace
 
@@ -174,6 +157,25 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
             box->insertItem(i, EncodeTables::QualityText(i), EncodeTables::QualityData(i));
     }
 
+    EncodeNetChannel::Widgets net;
+    net.stream = m_streamBox;
+    net.compression = m_compressionBox;
+    net.resolution = m_resolutionBox;
+    net.subResolution = m_subResolutionBox;
+    net.fps = m_fpsBox;
+    net.subFps = m_subFpsBox;
+    net.rateControl = m_rateControlBox;
+    net.subRateControl = m_subRateControlBox;
+    net.quality = m_qualityBox;
+    net.subQuality = m_subQualityBox;
+    net.audio = m_audioBox;
+    net.subAudio = m_subAudioBox;
+    net.bitRate = m_bitRateBox;
+    net.subBitRate = m_subBitRateBox;
+    net.custom = m_customEdit;
+    net.subCustom = m_subCustomEdit;
+    m_net = std::make_unique<EncodeNetChannel>(m_record, net, m_netLimits);
+
     // Queued: a slot never runs inside the operation that changed its box.
     const struct {
         QComboBox* box;
@@ -237,7 +239,7 @@ void EncodeDlg::FillStaticLists()
 
 void EncodeDlg::FillLocalLists()
 {
-    fill(m_compressionBox, EncodeCapability::CompressionChoices(m_record));
+    ChoiceBox::Fill(m_compressionBox, EncodeCapability::CompressionChoices(m_record));
     m_streamBox->clear();
     const uint32_t flags = m_record.streamFlags();
     if (flags & 2u)
@@ -272,7 +274,8 @@ void EncodeDlg::ShowChannel(int ch)
         return;
     }
     if (ch >= L::MaxLocalChannels) {
-        ShowNoSettings();
+        // No local block behind it: shown as a camera without a network block is.
+        m_net->ShowNoSettings();
         return;
     }
     // A network camera shown before leaves its own compressions in the box.
@@ -295,30 +298,6 @@ int EncodeDlg::EnableSubStream()
     return on;
 }
 
-void EncodeDlg::SetMainColumnEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{m_resolutionBox, m_compressionBox, m_fpsBox, m_rateControlBox,
-                                                      m_qualityBox, m_bitRateBox, m_customEdit})
-        w->setEnabled(on);
-}
-
-void EncodeDlg::SetSubColumnEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{m_streamBox, m_subResolutionBox, m_subFpsBox, m_subRateControlBox,
-                                                      m_subQualityBox, m_subBitRateBox, m_subCustomEdit})
-        w->setEnabled(on);
-}
-
-void EncodeDlg::ShowNoSettings()
-{
-    SetMainColumnEnabled(false);
-    SetSubColumnEnabled(false);
-    const QSignalBlocker resolution(m_resolutionBox);
-    const QSignalBlocker fps(m_fpsBox);
-    m_resolutionBox->clear();
-    m_fpsBox->clear();
-}
-
 void EncodeDlg::ShowMainStream(int ch)
 {
     if (ch < 0 || ch >= m_record.channelCount() || ch >= L::MaxLocalChannels)
@@ -327,8 +306,8 @@ void EncodeDlg::ShowMainStream(int ch)
     {
         const QSignalBlocker resolution(m_resolutionBox);
         const QSignalBlocker fps(m_fpsBox);
-        fill(m_resolutionBox, lists.resolutions);
-        fill(m_fpsBox, lists.frameRates);
+        ChoiceBox::Fill(m_resolutionBox, lists.resolutions);
+        ChoiceBox::Fill(m_fpsBox, lists.frameRates);
     }
 
     if (ch < m_record.audioCount()) {
@@ -381,9 +360,9 @@ void EncodeDlg::ShowSubStream(int ch, int stream)
     {
         const QSignalBlocker resolution(m_subResolutionBox);
         const QSignalBlocker fps(m_subFpsBox);
-        fill(m_subResolutionBox, lists.resolutions);
+        ChoiceBox::Fill(m_subResolutionBox, lists.resolutions);
         m_subResolutionBox->setCurrentIndex(lists.resolutions.selected);
-        fill(m_subFpsBox, lists.frameRates);
+        ChoiceBox::Fill(m_subFpsBox, lists.frameRates);
     }
 
     if (ch < m_record.audioCount()) {
@@ -432,14 +411,14 @@ void EncodeDlg::SaveLocalStream(int ch, int main)
     if (rateControl->currentIndex() >= 0)
         m_record.setRateControl(ch, stream, uint8_t(rateControl->currentIndex()));
     if (main && m_compressionBox->currentIndex() >= 0)
-        m_record.setCompression(ch, Main, uint8_t(currentData(m_compressionBox)));
+        m_record.setCompression(ch, Main, uint8_t(ChoiceBox::CurrentData(m_compressionBox)));
     if (quality->currentIndex() >= 0)
-        m_record.setQuality(ch, stream, uint8_t(currentData(quality)));
+        m_record.setQuality(ch, stream, uint8_t(ChoiceBox::CurrentData(quality)));
 
     const int index = bitRate->currentIndex();
     if (index < 0)
         return;
-    const int data = currentData(bitRate);
+    const int data = ChoiceBox::CurrentData(bitRate);
     if (data & 0xFFFF) {
         m_record.setBitRate(ch, stream, uint16_t(data));
     } else if (index == bitRate->count() - 1) {
@@ -462,186 +441,19 @@ void EncodeDlg::ShowBitRate(int ch, int main)
     QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
     const ChoiceList list = BitRate::ShowBitRate(m_record, ch, main != 0);
     // Not blocked: the queued slot calls leave the custom edit matching the final selection.
-    fill(box, list);
+    ChoiceBox::Fill(box, list);
     box->setCurrentIndex(list.selected);
 }
 
 void EncodeDlg::ShowNetData(int ch)
 {
     qDebug() << "EncodeDlg::ShowNetData----" << ch;
-    const int i = m_record.networkIndex(ch);
-    if (i < 0)
-        return;
-    if (i >= L::MaxNetChannels) {
-        ShowNoSettings();
-        return;
-    }
-    const bool usable = m_record.isNetChannelUsable(i);
-    SetMainColumnEnabled(usable);
-    SetSubColumnEnabled(usable);
-    {
-        const QSignalBlocker resolution(m_resolutionBox);
-        const QSignalBlocker fps(m_fpsBox);
-        m_resolutionBox->clear();
-        m_fpsBox->clear();
-    }
-    if (!usable)
-        return;
-    m_audioBox->hide();
-    m_subAudioBox->hide();
-    ShowNetStream(i, true);
-    ShowNetStream(i, false);
-}
-
-void EncodeDlg::ShowNetStream(int i, bool main)
-{
-    const int choices = std::clamp(m_record.netChoiceCount(main, i), 0, int(L::NaMaxChoices));
-    const bool noChoices = m_record.netNoChoices(main, i);
-    const bool locked = m_record.netLocked(main, i);
-    const int compression = m_record.netCompression(main, i);
-    QComboBox* resolution = main ? m_resolutionBox : m_subResolutionBox;
-    QComboBox* fps = main ? m_fpsBox : m_subFpsBox;
-    QComboBox* rateControl = main ? m_rateControlBox : m_subRateControlBox;
-    QComboBox* quality = main ? m_qualityBox : m_subQualityBox;
-
-    if (main) {
-        m_compressionBox->clear();
-        for (int k = 0; !noChoices && k < choices; ++k) {
-            const int code = m_record.netChoice(true, i, k).compression;
-            if (m_compressionBox->findData(code) < 0)
-                m_compressionBox->addItem(EncodeTables::NetCompressionName(code), code);
-        }
-    } else {
-        m_streamBox->clear();
-        m_streamBox->insertItem(0, tr("Minor Stream1"), 0);
-    }
-    // A locked stream is shown as the camera has it, with its column disabled.
-    if (main)
-        SetMainColumnEnabled(!locked);
-    else
-        SetSubColumnEnabled(!locked);
-    {
-        const QSignalBlocker blocker(resolution);
-        if (!main)
-            resolution->clear();
-        for (int k = 0; !noChoices && k < choices; ++k) {
-            const EncodeRecord::NetChoice c = m_record.netChoice(main, i, k);
-            if (c.compression == compression)
-                resolution->addItem(NetSizes::SizeToText(c.width, c.height));
-        }
-    }
-
-    const QString sizeText = NetSizes::SizeToText(m_record.netWidth(main, i), m_record.netHeight(main, i));
-    if (choices == 0 || noChoices) {
-        if (main)
-            m_compressionBox->addItem(EncodeTables::NetCompressionName(compression), compression);
-        const QSignalBlocker blocker(resolution);
-        resolution->addItem(sizeText);
-    }
-    if (main) {
-        m_netCompressionName = EncodeTables::NetCompressionName(compression);
-        // By code, not by name: every unknown code is called "UnKnown Type". A code the camera
-        // does not offer shows no item and is kept.
-        m_compressionBox->setCurrentIndex(m_compressionBox->findData(compression));
-        m_netSizeText = sizeText;
-    } else {
-        m_netSubSizeText = sizeText;
-    }
-
-    int rc = m_record.netRateControl(main, i);
-    if (rc != 0 && rc != 1)
-        rc = 0;
-    rateControl->setCurrentIndex(rc);
-    quality->setEnabled(!locked && rc != 0);
-    const int q = m_record.netQuality(main, i);
-    quality->setCurrentIndex(q >= 0 && q < EncodeTables::QualityItems ? EncodeTables::NetQualityIndex(q) : -1);
-
-    int maxFps = 0, maxBitRate = 0;
-    NetLimits(i, main, sizeText, maxFps, maxBitRate);
-    (main ? m_netMaxFps : m_netSubMaxFps) = maxFps;
-    (main ? m_netMaxBitRate : m_netSubMaxBitRate) = maxBitRate;
-
-    {
-        // A stored size the camera does not list shows no item; the size text keeps it.
-        const QSignalBlocker blocker(resolution);
-        resolution->setCurrentIndex(resolution->findText(sizeText));
-    }
-    {
-        const QSignalBlocker blocker(fps);
-        fps->clear();
-        for (int v = 1; v <= maxFps; ++v)
-            fps->addItem(QString::number(v));
-        const int stored = m_record.netFrameRate(main, i);
-        fps->setCurrentIndex(stored < 1 ? -1 : (stored < maxFps ? stored - 1 : maxFps - 1));
-    }
-    ShowNetBitRate(main, maxBitRate, m_record.netBitRate(main, i));
-}
-
-void EncodeDlg::NetLimits(int i, bool main, const QString& sizeText, int& maxFps, int& maxBitRate) const
-{
-    maxFps = NetDefaultFrameRate;
-    maxBitRate = NetDefaultBitRate;
-    const int choices = std::clamp(m_record.netChoiceCount(main, i), 0, int(L::NaMaxChoices));
-    for (int k = 0; k < choices; ++k) {
-        const EncodeRecord::NetChoice c = m_record.netChoice(main, i, k);
-        if (NetSizes::SizeToText(c.width, c.height) == sizeText) {
-            maxFps = c.maxFps;
-            maxBitRate = c.maxBitRate;
-            break;
-        }
-    }
-    maxFps = std::clamp(maxFps, 0, MaxNetFrameRate);
-}
-
-void EncodeDlg::ShowNetBitRate(bool main, int maxBitRate, int storedBitRate)
-{
-    QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
-    const ChoiceList list = BitRate::ShowNetBitRate(maxBitRate, storedBitRate);
-    fill(box, list);
-    box->setCurrentIndex(list.selected);
+    m_net->Show(ch);
 }
 
 void EncodeDlg::SaveNetData(int ch)
 {
-    const int i = m_record.networkIndex(ch);
-    if (i < 0 || i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
-        return;
-    // A locked main stream does not lock the sub stream: its edits are saved too.
-    if (!m_record.netLocked(true, i))
-        SaveNetStream(i, true);
-    if (!m_record.netLocked(false, i))
-        SaveNetStream(i, false);
-}
-
-void EncodeDlg::SaveNetStream(int i, bool main)
-{
-    QComboBox* fps = main ? m_fpsBox : m_subFpsBox;
-    QComboBox* rateControl = main ? m_rateControlBox : m_subRateControlBox;
-    QComboBox* quality = main ? m_qualityBox : m_subQualityBox;
-    QComboBox* bitRate = main ? m_bitRateBox : m_subBitRateBox;
-    QLineEdit* custom = main ? m_customEdit : m_subCustomEdit;
-
-    // One compression box serves both streams; it shows nothing chosen while the main stream
-    // is locked, and then the sub stream keeps its own.
-    if ((main || !m_record.netLocked(true, i)) && m_compressionBox->currentIndex() >= 0)
-        m_record.setNetCompression(main, i, currentData(m_compressionBox));
-    NetSizes::TextToSize(main ? m_netSizeText : m_netSubSizeText, m_record, main, i);
-    if (fps->currentIndex() >= 0)
-        m_record.setNetFrameRate(main, i, fps->currentIndex() + 1);
-    if (quality->currentIndex() >= 0)
-        m_record.setNetQuality(main, i, EncodeTables::NetQualityFromIndex(quality->currentIndex()));
-    if (rateControl->currentIndex() >= 0)
-        m_record.setNetRateControl(main, i, rateControl->currentIndex());
-    if (bitRate->currentIndex() < 0)
-        return;
-    int rate = currentData(bitRate);
-    if (rate == 0) {
-        bool ok = false;
-        const long long typed = custom->text().trimmed().toLongLong(&ok);
-        const int maximum = main ? m_netMaxBitRate : m_netSubMaxBitRate;
-        rate = int(std::clamp<long long>(ok ? typed : 0, 0, std::max(maximum, 0)));
-    }
-    m_record.setNetBitRate(main, i, rate);
+    m_net->Save(ch);
 }
 
 void EncodeDlg::comboxBitRateControlChanged(int nSel)
@@ -684,14 +496,7 @@ void EncodeDlg::comboxResolutionChanged(int nSel)
     if (ch < 0 || m_resolutionBox->count() == 0 || nSel < 0)
         return;
     if (m_record.isNetworkChannel(ch)) {
-        const int i = m_record.networkIndex(ch);
-        if (i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
-            return;
-        m_netSizeText = m_resolutionBox->currentText();
-        if (m_record.netLocked(true, i))
-            return;
-        NetLimits(i, true, m_netSizeText, m_netMaxFps, m_netMaxBitRate);
-        ShowNetBitRate(true, m_netMaxBitRate, m_record.netBitRate(true, i));
+        m_net->ResolutionChanged(ch, true);
         return;
     }
     if (ch >= L::MaxLocalChannels || nSel >= m_resolutionBox->count())
@@ -714,14 +519,7 @@ void EncodeDlg::comboxSubResolutionChanged(int nSel)
     if (ch < 0 || nSel < 0)
         return;
     if (m_record.isNetworkChannel(ch)) {
-        const int i = m_record.networkIndex(ch);
-        if (i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
-            return;
-        m_netSubSizeText = m_subResolutionBox->currentText();
-        if (m_record.netLocked(false, i))
-            return;
-        NetLimits(i, false, m_netSubSizeText, m_netSubMaxFps, m_netSubMaxBitRate);
-        ShowNetBitRate(false, m_netSubMaxBitRate, m_record.netBitRate(false, i));
+        m_net->ResolutionChanged(ch, false);
         return;
     }
     // An index beyond the box would read no item and write code 0.

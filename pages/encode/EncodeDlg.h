@@ -2,9 +2,10 @@
 #define ENCODEDLG_H
 
 #include "pages/OrvDlg.h"
+#include "pages/encode/EncodeNetChannel.h"
 #include "pages/encode/EncodeRecord.h"
 
-#include <QString>
+#include <memory>
 
 class ChoiceList;
 class QCheckBox;
@@ -58,15 +59,6 @@ private:
 
     // The local compressions and the device's sub streams, as a local channel shows them.
     void FillLocalLists();
-    void SetMainColumnEnabled(bool on);
-    void SetSubColumnEnabled(bool on);
-    // A channel the record has no settings block for: nothing on the page can be saved.
-    void ShowNoSettings();
-    void ShowNetStream(int i, bool main);
-    // Highest frame and bit rate of the network choice whose size text is sizeText.
-    void NetLimits(int i, bool main, const QString& sizeText, int& maxFps, int& maxBitRate) const;
-    void ShowNetBitRate(bool main, int maxBitRate, int storedBitRate);
-    void SaveNetStream(int i, bool main);
     void BitRateChanged(bool main, int nIndex);
     void ResolutionChangedInGroup(bool main);
 
@@ -98,13 +90,10 @@ private:
     int m_currentChannel = -1;
     int m_subStreamFlag = 0;
     EncodeRecord m_record;
-    int m_netMaxFps = 0;
-    int m_netMaxBitRate = 0;
-    QString m_netCompressionName;
-    QString m_netSizeText;
-    int m_netSubMaxFps = 0;
-    int m_netSubMaxBitRate = 0;
-    QString m_netSubSizeText;
+    // Working values of the network channel shown, main and sub stream.
+    EncodeNetChannel::Limits m_netLimits;
+    // Shows and saves network channels on the record, the widgets and the working values above.
+    std::unique_ptr<EncodeNetChannel> m_net;
 };
 
 #endif
