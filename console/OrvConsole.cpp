@@ -143,6 +143,9 @@ void OrvConsole::setUpBusyIndicator()
     // A press on the spinner belongs to the page beneath it, which is no place to drag from.
     m_busy->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_movie = new QMovie(":/OrvConfig/loop", QByteArray());
+    // Every operation starts the animation afresh; without its frames kept, each start
+    // would decode the first one again.
+    m_movie->setCacheMode(QMovie::CacheAll);
     m_busy->setMovie(m_movie);
     m_poll = new QTimer(this);
     connect(m_poll, SIGNAL(timeout()), this, SLOT(timer_movie()));

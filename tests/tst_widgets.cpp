@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <QtTest>
 
 #include <QApplication>
@@ -76,6 +77,7 @@ private slots:
     void dropShadowReleaseEndsDrag_data();
     void dropShadowReleaseEndsDrag();
     void dropShadowPanelAndOutline();
+    void dropShadowFollowsItsSize();
 
     void pushButtonTakesImageSize_data();
     void pushButtonTakesImageSize();
@@ -274,6 +276,27 @@ void TestWidgets::dropShadowPanelAndOutline()
     QCOMPARE(qAlpha(img.pixel(387, 0)), 0);
     QCOMPARE(qAlpha(img.pixel(387, h0)), 0);
     QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
+}
+
+// The frame is laid out from pieces drawn once; at every size, and after a resize, it must be
+// exactly the frame drawn directly.
+void TestWidgets::dropShadowFollowsItsSize()
+{
+    DropShadowWidget w(nullptr, false);
+    for (const QSize& size : {QSize(775, 569), QSize(49, 49), QSize(50, 120), QSize(30, 20), QSize(300, 200),
+                              QSize(601, 47), QSize(775, 569)}) {
+        w.resize(size);
+        QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::transparent);
+        {
+            QPainter painter(&direct);
+            DropShadowWidget::paintFrame(painter, size.width(), size.height());
+        }
+        const QImage shown = grabImage(&w);
+        QCOMPARE(shown.size(), size);
+        QVERIFY2(shown == direct.convertToFormat(QImage::Format_ARGB32),
+                 qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    }
 }
 
 void TestWidgets::pushButtonTakesImageSize_data()

@@ -28,6 +28,8 @@ void TreeModel::loadMenuText(const QString& text)
     beginResetModel();
     m_rootItem->removeChildren();
     m_tools = MenuText::parseTools(text);
+    m_icons = QVector<QIcon>(m_tools.size());
+    m_iconMade = QVector<bool>(m_tools.size(), false);
     setupModelData();
     endResetModel();
 }
@@ -109,14 +111,21 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int id = idValue.toInt();
 
-    for (const ToolInfo& tool : m_tools) {
+    for (int i = 0; i < m_tools.size(); ++i) {
+        const ToolInfo& tool = m_tools.at(i);
         if (tool.ID != id)
             continue;
         switch (role) {
         case Qt::DisplayRole:
             return tool.text;
         case Qt::DecorationRole:
-            return QIcon(iconPath(tool.toolicon));
+            if (!m_iconMade.at(i)) {
+                // Without a file name the path names the icon folder, which has no picture.
+                if (!tool.toolicon.isEmpty())
+                    m_icons[i] = QIcon(iconPath(tool.toolicon));
+                m_iconMade[i] = true;
+            }
+            return m_icons.at(i);
         case Qt::ToolTipRole:
             return tool.tooltip;
         case Qt::UserRole:

@@ -4,7 +4,9 @@
 #include "tree/ToolInfo.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QList>
+#include <QVector>
 
 class TreeItem;
 
@@ -42,6 +44,10 @@ private:
 
     TreeItem* m_rootItem;
     QList<ToolInfo> m_tools;
+    // One icon an entry, made at its first use: a view asks for it on every paint, and
+    // making one probes the file each time.
+    mutable QVector<QIcon> m_icons;
+    mutable QVector<bool> m_iconMade;
 };
 
 #endif

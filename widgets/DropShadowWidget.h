@@ -6,11 +6,16 @@
 
 // Frameless translucent dialog that paints a white panel with a ten-pixel shadow and can
 // be dragged with the left mouse button when it was built movable.
+class QPainter;
+
 class DropShadowWidget : public QDialog
 {
     Q_OBJECT
 public:
     explicit DropShadowWidget(QWidget* parent = nullptr, bool movable = true);
+
+    // The panel and its shadow drawn directly, for a widget of width w and height h.
+    static void paintFrame(QPainter& painter, int w, int h);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
