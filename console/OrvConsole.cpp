@@ -100,7 +100,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_grid = new QGridLayout;
     m_grid->addWidget(m_tree, 0, 0);
     // Only the first page is built before the window shows; the others follow, one an
-    // event, once it is on screen (or at once when chosen before that).
+    // event, once it has been painted (or at once when chosen before that).
     m_current = page(PageKind::Version);
     m_grid->setColumnStretch(0, 1);
     m_grid->setColumnStretch(1, 3);
@@ -187,6 +187,11 @@ void OrvConsole::restartSession()
 
 void OrvConsole::paintEvent(QPaintEvent* event)
 {
+    if (!m_pagesScheduled) {
+        // The other pages are built once the window is on screen, after its first paint.
+        m_pagesScheduled = true;
+        QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+    }
     DropShadowWidget::paintEvent(event);
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
@@ -299,15 +304,6 @@ void OrvConsole::releasePaint()
         m_paintDeferred = false;
         // The update request swallowed meanwhile; the window asks for no other until it has one.
         QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    }
-}
-
-void OrvConsole::showEvent(QShowEvent* event)
-{
-    DropShadowWidget::showEvent(event);
-    if (!m_pagesScheduled) {
-        m_pagesScheduled = true;
-        QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
     }
 }
 

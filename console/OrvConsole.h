@@ -46,7 +46,7 @@ public:
     OrvDlg* currentPage() const { return m_current; }
     QTreeView* tree() const { return m_tree; }
     // Builds every page now; otherwise the pages not shown first are built after the first
-    // show, one an event, or when chosen.
+    // paint, one an event, or when chosen.
     void buildAllPages();
 
 Q_SIGNALS:
@@ -58,7 +58,6 @@ protected:
     // Only the exit button and Escape close the console: Return and Enter act on the
     // focused push button alone, never on the dialog's default button.
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private Q_SLOTS:

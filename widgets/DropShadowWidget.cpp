@@ -45,22 +45,33 @@ namespace {
 
 // Stroking the ten antialiased outlines costs more than the rest of a repaint, so the frame
 // is drawn once, small, and laid out in nine pieces: away from the corners every row of a
-// side band is the same, and so is every column of a top or bottom band.
+// side band is the same, and so is every column of a top or bottom band. The bands are
+// filled by tiling one such row or column.
 constexpr int Band = 24;               // wider than the shadow and its antialiasing
 constexpr int Prototype = 2 * Band + 1;
 
-const QImage& prototypeFrame(int ratio)
+struct FramePieces {
+    QImage frame;
+    QImage top, bottom, left, right;
+};
+
+const FramePieces& framePieces()
 {
-    static QImage frames[4];
-    QImage& frame = frames[ratio - 1];
-    if (frame.isNull()) {
-        frame = QImage(Prototype * ratio, Prototype * ratio, QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(ratio);
+    static FramePieces pieces;
+    if (pieces.frame.isNull()) {
+        QImage frame(Prototype, Prototype, QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        DropShadowWidget::paintFrame(painter, Prototype, Prototype);
+        {
+            QPainter painter(&frame);
+            DropShadowWidget::paintFrame(painter, Prototype, Prototype);
+        }
+        pieces.top = frame.copy(Band, 0, 1, Band);
+        pieces.bottom = frame.copy(Band, Prototype - Band, 1, Band);
+        pieces.left = frame.copy(0, Band, Band, 1);
+        pieces.right = frame.copy(Prototype - Band, Band, Band, 1);
+        pieces.frame = frame;
     }
-    return frame;
+    return pieces;
 }
 
 } // namespace
@@ -70,29 +81,27 @@ void DropShadowWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int w = width();
     const int h = height();
-    const qreal scale = devicePixelRatioF();
-    const int ratio = int(scale);
-    // Fractional scales would resample the pieces; small windows have no middle to stretch.
-    if (scale != ratio || ratio < 1 || ratio > 4 || w < Prototype || h < Prototype) {
+    // Scaled screens would resample the pieces; small windows have no middle to fill.
+    if (devicePixelRatioF() != 1.0 || w < Prototype || h < Prototype) {
         paintFrame(painter, w, h);
         return;
     }
-    const QImage& frame = prototypeFrame(ratio);
-    const int b = Band * ratio; // source rectangles are in the image's pixels
-    const int s = Prototype * ratio;
+    const FramePieces& p = framePieces();
+    const int far = Prototype - Band;
+    painter.drawImage(QPoint(0, 0), p.frame, QRect(0, 0, Band, Band));
+    painter.drawImage(QPoint(w - Band, 0), p.frame, QRect(far, 0, Band, Band));
+    painter.drawImage(QPoint(0, h - Band), p.frame, QRect(0, far, Band, Band));
+    painter.drawImage(QPoint(w - Band, h - Band), p.frame, QRect(far, far, Band, Band));
+    auto band = [&painter](const QRect& r, const QImage& tile) {
+        painter.setBrushOrigin(r.topLeft());
+        painter.fillRect(r, QBrush(tile));
+    };
     const int midW = w - 2 * Band;
     const int midH = h - 2 * Band;
-    auto piece = [&](int x, int y, int tw, int th, int sx, int sy, int sw, int sh) {
-        painter.drawImage(QRectF(x, y, tw, th), frame, QRectF(sx, sy, sw, sh));
-    };
-    piece(0, 0, Band, Band, 0, 0, b, b);
-    piece(w - Band, 0, Band, Band, s - b, 0, b, b);
-    piece(0, h - Band, Band, Band, 0, s - b, b, b);
-    piece(w - Band, h - Band, Band, Band, s - b, s - b, b, b);
-    piece(Band, 0, midW, Band, b, 0, ratio, b);
-    piece(Band, h - Band, midW, Band, b, s - b, ratio, b);
-    piece(0, Band, Band, midH, 0, b, b, ratio);
-    piece(w - Band, Band, Band, midH, s - b, b, b, ratio);
+    band(QRect(Band, 0, midW, Band), p.top);
+    band(QRect(Band, h - Band, midW, Band), p.bottom);
+    band(QRect(0, Band, Band, midH), p.left);
+    band(QRect(w - Band, Band, Band, midH), p.right);
     painter.fillRect(QRect(Band, Band, midW, midH), Qt::white);
 }
 
