@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <thread>
 
 using namespace ConsoleRules;
 
@@ -55,6 +57,12 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     : DropShadowWidget(parent, true)
 {
     setMinimumSize(775, 569);
+    // In a fresh process the first picture read makes Qt find and load its image format
+    // plugins, which takes longer than building the rest of the window; it runs beside it.
+    std::thread imageFormats([] {
+        QImageReader(QStringLiteral(":/OrvConfig/exit")).read();
+        QImageReader(QStringLiteral(":/OrvConfig/loop")).read();
+    });
 
     // The login starts now and runs on the worker while the window is built.
     m_session = new ConsoleSession(address, port, user, password, this);
@@ -67,7 +75,6 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_session->start();
 
     m_exit = new PushButton(this);
-    m_exit->setPicName(":/OrvConfig/exit");
     // As a dialog's auto-default button it would be clicked by Enter typed anywhere.
     m_exit->setAutoDefault(false);
     m_title = new QLabel(tr("Remote Config"), this);
@@ -119,6 +126,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(tree_view_click(QModelIndex)));
     m_tree->setStyleSheet(TreeStyle);
 
+    imageFormats.join();
+    m_exit->setPicName(":/OrvConfig/exit");
     setUpBusyIndicator();
 
     const QModelIndex first = m_tree->indexAt(QPoint(0, 0));

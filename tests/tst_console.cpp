@@ -1,5 +1,7 @@
 // The console's navigation and operations against the scripted fake library: login roads,
 // loads, refreshes, page switches served from the cache, failures and closing.
+// One file over 600 lines: every case drives the same scripted console and its held calls,
+// and the roads it follows (login, load, switch, close) are one story best read together.
 #include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
 #include "client/RecordBytes.h"
