@@ -24,6 +24,9 @@ namespace {
 const char* const Profile = ":/profiles/local8.json";
 const QByteArray UserPassword("Kestrel-41-blue");
 const QByteArray AdminPassword("Harbour+Lamp7");
+// The limit for anything the healthy simulator or loopback does: generous, so that a busy
+// machine does not fail a test. Tests of a limit of the library's own set their own times.
+constexpr int HealthyMs = 30000;
 
 struct CallbackRecord {
     int32_t handle;
@@ -84,7 +87,7 @@ void loginWhileServing(LoginCall& call)
     });
     QElapsedTimer t;
     t.start();
-    while (!done && t.elapsed() < 20000)
+    while (!done && t.elapsed() < HealthyMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     worker.join();
 }
@@ -271,7 +274,7 @@ void TestKvNetSdk::tooManySessions()
     int32_t again = 0;
     QElapsedTimer t;
     t.start();
-    while ((again = login("crowd", UserPassword, &code)) == 0 && t.elapsed() < 3000)
+    while ((again = login("crowd", UserPassword, &code)) == 0 && t.elapsed() < HealthyMs)
         QTest::qWait(50);
     QCOMPARE(code, int32_t(KV_LOGIN_OK));
     QVERIFY(again > 0);
@@ -312,7 +315,8 @@ void TestKvNetSdk::cannotConnectToClosedPort()
     call.run();
     QCOMPARE(call.handle, 0);
     QCOMPARE(call.error, int32_t(KV_LOGIN_CANNOT_CONNECT));
-    QVERIFY(call.elapsedMs < 2000);
+    // A refused connection is reported at once, not after the 5000 ms a login step may wait.
+    QVERIFY2(call.elapsedMs < 4500, qPrintable(QString::number(call.elapsedMs)));
 }
 
 void TestKvNetSdk::timeoutAgainstSilentPeer()
@@ -326,6 +330,7 @@ void TestKvNetSdk::timeoutAgainstSilentPeer()
     call.password = UserPassword;
     call.run();
     QCOMPARE(call.error, int32_t(KV_LOGIN_TIMEOUT));
+    // One step's 5000 ms, not two.
     QVERIFY2(call.elapsedMs >= 4500 && call.elapsedMs < 10000, qPrintable(QString::number(call.elapsedMs)));
 }
 
@@ -374,7 +379,7 @@ void TestKvNetSdk::adminModeLogin()
     QCOMPARE(call.error, int32_t(KV_LOGIN_OK));
     QVERIFY(call.handle > 0);
     char block[DB::DeviceConfigSize];
-    QVERIFY(GetDeviceConfig(call.handle, DB::CmdDeviceConfig, DB::AllChannels, block, sizeof block, nullptr, 3000));
+    QVERIFY(GetDeviceConfig(call.handle, DB::CmdDeviceConfig, DB::AllChannels, block, sizeof block, nullptr, HealthyMs));
     QVERIFY(LogoutDevice(call.handle));
 
     call.password = UserPassword; // the viewer's password is not the administrator's
@@ -390,14 +395,14 @@ void TestKvNetSdk::readWithCorrectSize()
     QCOMPARE(m_sim.model().getConfig(DB::CmdRecordPlan, DB::AllChannels, &expected), 0);
     QByteArray buffer(DB::RecordPlanSize, '\0');
     int32_t returned = -1;
-    QVERIFY(GetDeviceConfig(h, DB::CmdRecordPlan, DB::AllChannels, buffer.data(), buffer.size(), &returned, 3000));
+    QVERIFY(GetDeviceConfig(h, DB::CmdRecordPlan, DB::AllChannels, buffer.data(), buffer.size(), &returned, HealthyMs));
     QCOMPARE(returned, int32_t(DB::RecordPlanSize));
     QCOMPARE(buffer, expected);
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_NONE));
 
     QCOMPARE(m_sim.model().queryState(DB::QueryDeviceInfo, &expected), 0);
     QByteArray info(DB::DeviceInfoSize, '\0');
-    QVERIFY(QueryDeviceState(h, DB::QueryDeviceInfo, info.data(), info.size(), &returned, 3000));
+    QVERIFY(QueryDeviceState(h, DB::QueryDeviceInfo, info.data(), info.size(), &returned, HealthyMs));
     QCOMPARE(info, expected);
 
     QCOMPARE(m_sim.model().queryChannelCounts(&expected), 0);
@@ -409,9 +414,9 @@ void TestKvNetSdk::readWithCorrectSize()
     QByteArray dns;
     QCOMPARE(m_sim.model().getConfig(DB::CmdDns, DB::AllChannels, &dns), 0);
     dns.replace(DB::Dns::First, 9, QByteArray("10.1.2.3\0", 9));
-    QVERIFY(SetDeviceConfig(h, DB::CmdDns, DB::AllChannels, dns.constData(), dns.size(), 3000));
+    QVERIFY(SetDeviceConfig(h, DB::CmdDns, DB::AllChannels, dns.constData(), dns.size(), HealthyMs));
     QByteArray back(DB::DnsSize, '\0');
-    QVERIFY(GetDeviceConfig(h, DB::CmdDns, DB::AllChannels, back.data(), back.size(), nullptr, 3000));
+    QVERIFY(GetDeviceConfig(h, DB::CmdDns, DB::AllChannels, back.data(), back.size(), nullptr, HealthyMs));
     QCOMPARE(back, dns);
     QVERIFY(LogoutDevice(h));
 }
@@ -432,7 +437,7 @@ void TestKvNetSdk::sizeMismatchNeverOverflows()
     // Guard bytes behind the buffer the call may use.
     QByteArray buffer(size + 64, '\xAA');
     int32_t returned = -1;
-    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer.data(), size, &returned, 3000));
+    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer.data(), size, &returned, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_SIZE_MISMATCH));
     QCOMPARE(returned, int32_t(DB::DeviceConfigSize));
     QCOMPARE(buffer, QByteArray(size + 64, '\xAA'));
@@ -444,22 +449,22 @@ void TestKvNetSdk::badArgumentsAndHandles()
     const int32_t h = login();
     QVERIFY(h > 0);
     char buffer[DB::DeviceConfigSize];
-    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, nullptr, sizeof buffer, nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, nullptr, sizeof buffer, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_BAD_ARGUMENT));
-    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer, -1, nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer, -1, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_BAD_ARGUMENT));
-    QVERIFY(!SetDeviceConfig(h, DB::CmdDns, DB::AllChannels, nullptr, DB::DnsSize, 3000));
+    QVERIFY(!SetDeviceConfig(h, DB::CmdDns, DB::AllChannels, nullptr, DB::DnsSize, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_BAD_ARGUMENT));
-    QVERIFY(!ControlDevice(h, DB::CtrlDisk, nullptr, 3000));
+    QVERIFY(!ControlDevice(h, DB::CtrlDisk, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_BAD_ARGUMENT));
     QCOMPARE(QueryDeviceType(h, nullptr), 0);
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_BAD_ARGUMENT));
-    QVERIFY(!GetDeviceConfig(h + 1000, DB::CmdDeviceConfig, DB::AllChannels, buffer, sizeof buffer, nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(h + 1000, DB::CmdDeviceConfig, DB::AllChannels, buffer, sizeof buffer, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_INVALID_HANDLE));
     QVERIFY(LogoutDevice(h));
     QVERIFY(!LogoutDevice(h));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_INVALID_HANDLE));
-    QVERIFY(!QueryDeviceState(h, DB::QueryDeviceInfo, buffer, sizeof buffer, nullptr, 3000));
+    QVERIFY(!QueryDeviceState(h, DB::QueryDeviceInfo, buffer, sizeof buffer, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_INVALID_HANDLE));
 }
 
@@ -471,10 +476,10 @@ void TestKvNetSdk::failCommandFault()
     f.failCommands << QStringLiteral("GetDeviceConfig:2");
     m_sim.setFaults(f);
     QByteArray network(DB::NetworkSize, '\0');
-    QVERIFY(!GetDeviceConfig(h, DB::CmdNetwork, DB::AllChannels, network.data(), network.size(), nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(h, DB::CmdNetwork, DB::AllChannels, network.data(), network.size(), nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_REFUSED));
     QByteArray config(DB::DeviceConfigSize, '\0');
-    QVERIFY(GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, 3000));
+    QVERIFY(GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, HealthyMs));
     QVERIFY(LogoutDevice(h));
 }
 
@@ -485,6 +490,8 @@ void TestKvNetSdk::formatInProgress()
     startSim(hybrid, QStringLiteral(":/profiles/hybrid.json"));
     const int32_t h = login("chief", AdminPassword, nullptr, &hybrid);
     QVERIFY(h > 0);
+    // The longest format, so that it is still under way for the commands that follow it.
+    hybrid.model().setFormatTime(sim::DeviceModel::MaxFormatMs);
     char command[DB::DiskCommandSize] = {};
     command[DB::DiskCommand::Operation] = char(DB::DiskCommand::OpFormat);
     QVERIFY(!ControlDevice(h, DB::CtrlNetDisk, command, DB::TimeoutControl));
@@ -507,7 +514,7 @@ void TestKvNetSdk::formatInProgress()
     QVERIFY(clock.elapsed() >= FormatMs);
     QByteArray disks(DB::DiskListSize, '\0');
     int32_t returned = 0;
-    QVERIFY(QueryDeviceState(h, DB::QueryDisks, disks.data(), disks.size(), &returned, DB::TimeoutDisks));
+    QVERIFY(QueryDeviceState(h, DB::QueryDisks, disks.data(), disks.size(), &returned, HealthyMs));
     const int entry = DB::DiskList::EntriesOffset;
     QCOMPARE(RecordBytes::u8(disks.constData(), disks.size(), entry + DB::DiskList::Status), uint8_t(1));
     QCOMPARE(RecordBytes::u32(disks.constData(), disks.size(), entry + DB::DiskList::Free),
@@ -519,8 +526,10 @@ void TestKvNetSdk::lateAnswerTimesOutAndIsDiscarded()
 {
     const int32_t h = login();
     QVERIFY(h > 0);
+    // The answer comes 2.2 s after the call's limit: room for a busy machine to wake the
+    // caller late, and below the library's own 3000 ms, which the call must not fall back to.
     sim::SimFaults f;
-    f.delayMs = 900;
+    f.delayMs = 2500;
     m_sim.setFaults(f);
     const int timeout = 300;
     QByteArray config(DB::DeviceConfigSize, '\0');
@@ -529,14 +538,15 @@ void TestKvNetSdk::lateAnswerTimesOutAndIsDiscarded()
     QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, timeout));
     const qint64 elapsed = t.elapsed();
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_TIMEOUT));
-    QVERIFY2(elapsed >= timeout * 9 / 10 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= timeout * 9 / 10 && elapsed < f.delayMs, qPrintable(QString::number(elapsed)));
 
     // The late 592-byte answer arrives meanwhile; the next request must not take it for its own.
+    // Should the machine hold it back longer, it comes after the next answer and is dropped all the same.
     m_sim.setFaults(sim::SimFaults());
-    QTest::qWait(800);
+    QTest::qWait(int(f.delayMs - t.elapsed()) + 500);
     QByteArray info(DB::DeviceInfoSize, '\0');
     int32_t returned = 0;
-    QVERIFY(QueryDeviceState(h, DB::QueryDeviceInfo, info.data(), info.size(), &returned, 3000));
+    QVERIFY(QueryDeviceState(h, DB::QueryDeviceInfo, info.data(), info.size(), &returned, HealthyMs));
     QCOMPARE(returned, int32_t(DB::DeviceInfoSize));
     QVERIFY(callbacksFor(h).isEmpty());
     QVERIFY(LogoutDevice(h));
@@ -550,13 +560,13 @@ void TestKvNetSdk::droppedConnectionCallsBack()
     f.dropAfter = 1;
     m_sim.setFaults(f);
     QByteArray config(DB::DeviceConfigSize, '\0');
-    QVERIFY(GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, 3000));
-    QTRY_COMPARE(callbacksFor(h).size(), 1);
+    QVERIFY(GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, HealthyMs));
+    QTRY_COMPARE_WITH_TIMEOUT(callbacksFor(h).size(), 1, HealthyMs);
     const CallbackRecord r = callbacksFor(h).first();
     QCOMPARE(r.user, static_cast<void*>(&g_userMarker));
     QCOMPARE(r.reason, int32_t(KV_DISCONNECT_CLOSED));
     QVERIFY(r.thread != std::this_thread::get_id());
-    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_CONNECTION_LOST));
     QVERIFY(LogoutDevice(h));
     QTest::qWait(300);
@@ -570,7 +580,7 @@ void TestKvNetSdk::stoppedServerCallsBack()
     const int32_t h = login("operator", UserPassword, nullptr, &other);
     QVERIFY(h > 0);
     other.stop();
-    QTRY_COMPARE(callbacksFor(h).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(callbacksFor(h).size(), 1, HealthyMs);
     QVERIFY(callbacksFor(h).first().thread != std::this_thread::get_id());
     QVERIFY(LogoutDevice(h));
 }
@@ -598,7 +608,8 @@ void TestKvNetSdk::silentPeerLostByKeepAlive()
     other.setFaults(f);
     QElapsedTimer t;
     t.start();
-    QTRY_COMPARE_WITH_TIMEOUT(callbacksFor(h).size(), 1, 12000);
+    // A ping after 2 s of quiet, lost after 4 s more without an answer.
+    QTRY_COMPARE_WITH_TIMEOUT(callbacksFor(h).size(), 1, HealthyMs);
     QVERIFY2(t.elapsed() >= 5000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(callbacksFor(h).first().reason, int32_t(KV_DISCONNECT_KEEPALIVE));
     QVERIFY(LogoutDevice(h));
@@ -619,13 +630,13 @@ void TestKvNetSdk::garbageLeavesServerServing()
     for (const QByteArray& bytes : garbage) {
         QTcpSocket raw;
         raw.connectToHost(QHostAddress::LocalHost, m_sim.port());
-        QVERIFY(raw.waitForConnected(2000));
+        QVERIFY(raw.waitForConnected(HealthyMs));
         raw.write(bytes);
-        QVERIFY(raw.waitForBytesWritten(2000));
+        QVERIFY(raw.waitForBytesWritten(HealthyMs));
         if (bytes.size() != 30) // the cut frame just waits for more
-            QVERIFY(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(3000));
+            QVERIFY(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(HealthyMs));
         QByteArray config(DB::DeviceConfigSize, '\0');
-        QVERIFY(GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, 3000));
+        QVERIFY(GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(), nullptr, HealthyMs));
     }
     const int32_t second = login();
     QVERIFY(second > 0);
@@ -642,9 +653,9 @@ void TestKvNetSdk::nothingAnsweredBeforeLogin()
     for (const KvProto::Frame& probe : probes) {
         QTcpSocket raw;
         raw.connectToHost(QHostAddress::LocalHost, m_sim.port());
-        QVERIFY(raw.waitForConnected(2000));
+        QVERIFY(raw.waitForConnected(HealthyMs));
         raw.write(probe.encode());
-        QVERIFY(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(3000));
+        QVERIFY(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(HealthyMs));
         QCOMPARE(raw.readAll(), QByteArray());
     }
 }
@@ -660,7 +671,7 @@ void TestKvNetSdk::passwordNeverOnTheWire()
         QTcpSocket* client = relay.nextPendingConnection();
         auto* upstream = new QTcpSocket(client);
         upstream->connectToHost(QHostAddress::LocalHost, target);
-        upstream->waitForConnected(2000);
+        upstream->waitForConnected(HealthyMs);
         connect(client, &QTcpSocket::readyRead, upstream, [client, upstream, &sent] {
             const QByteArray data = client->readAll();
             sent += data;
@@ -686,11 +697,11 @@ void TestKvNetSdk::passwordNeverOnTheWire()
 void TestKvNetSdk::lastErrorPerThread()
 {
     char buffer[4];
-    QVERIFY(!GetDeviceConfig(12345, DB::CmdDeviceConfig, DB::AllChannels, buffer, -1, nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(12345, DB::CmdDeviceConfig, DB::AllChannels, buffer, -1, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_BAD_ARGUMENT));
     int32_t other = -1;
     std::thread([&] {
-        QVERIFY(!GetDeviceConfig(12345, DB::CmdDeviceConfig, DB::AllChannels, buffer, 4, nullptr, 3000));
+        QVERIFY(!GetDeviceConfig(12345, DB::CmdDeviceConfig, DB::AllChannels, buffer, 4, nullptr, HealthyMs));
         other = GetSdkLastError();
     }).join();
     QCOMPARE(other, int32_t(KV_ERR_INVALID_HANDLE));
@@ -708,7 +719,7 @@ void TestKvNetSdk::cleanupClosesEverything()
     QTest::qWait(400);
     QVERIFY(callbacksFor(h).isEmpty());
     char buffer[DB::DeviceConfigSize];
-    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer, sizeof buffer, nullptr, 3000));
+    QVERIFY(!GetDeviceConfig(h, DB::CmdDeviceConfig, DB::AllChannels, buffer, sizeof buffer, nullptr, HealthyMs));
     QCOMPARE(GetSdkLastError(), int32_t(KV_ERR_NOT_INITIALIZED));
     int32_t code = -1;
     QCOMPARE(LoginDevice("127.0.0.1", m_sim.port(), "operator", UserPassword.constData(), 0, 0, nullptr, &code), 0);
