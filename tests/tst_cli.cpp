@@ -1,3 +1,4 @@
+// Kept as one file: each case follows one settings document through the tool, checked, applied, diffed, exported.
 // orvconfig-cli against the embedded recorder simulator: round trips on the three profiles,
 // adapted and refused writes, files that must be refused before any connection, passwords.
 #include "cli/CliApp.h"

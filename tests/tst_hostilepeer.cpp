@@ -10,15 +10,14 @@
 #include "kvnetsdk/proto/FrameDecoder.h"
 #include "kvnetsdk/proto/LoginMessages.h"
 #include "recorder-sim/RecorderSim.h"
+#include "support/SdkFixture.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace DB = DeviceBlocks;
@@ -111,8 +110,7 @@ struct Session {
 Session loginAndRead(quint16 port, int mode, const QByteArray& user, const QByteArray& password)
 {
     Session s;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    SdkFixture::runWhileServing([&] {
         char info[KV_LOGININFO_SIZE] = {};
         s.handle = LoginDevice("127.0.0.1", port, mode == KV_LOGIN_MODE_ADMIN ? nullptr : user.constData(),
                                password.constData(), mode, 0, info, &s.error);
@@ -121,13 +119,7 @@ Session loginAndRead(quint16 port, int mode, const QByteArray& user, const QByte
             s.read = GetDeviceConfig(s.handle, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(),
                                      nullptr, HealthyMs);
         }
-        done = true;
     });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < HealthyMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
     return s;
 }
 
