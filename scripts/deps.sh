@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev qttools5-dev qttools5-dev-tools
           libqt5svg5 fonts-dejavu-core fonts-wqy-microhei dpkg-dev file pkgconf jq)
 if [ "${ORV_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
+# stress-ng: the CPU load beside the suite of scripts/test.sh --under-load.
+if [ "${ORV_LOAD:-0}" = 1 ]; then packages+=(stress-ng); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,3 +1,4 @@
+// Kept as one file: each case follows one settings document through the tool, checked, applied, diffed, exported.
 // orvconfig-cli against the embedded recorder simulator: round trips on the three profiles,
 // adapted and refused writes, files that must be refused before any connection, passwords.
 #include "cli/CliApp.h"
@@ -8,6 +9,7 @@
 #include "client/RecordBytes.h"
 #include "pages/encode/EncodeRecord.h"
 #include "recorder-sim/RecorderSim.h"
+#include "support/SimSession.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -22,8 +24,6 @@ namespace T = TcpIpRecord;
 namespace P = RecordPlanRecord;
 
 namespace {
-
-const char* const User = "tester";
 
 struct Run {
     int exit = -1;
@@ -66,25 +66,21 @@ class CliTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<sim::RecorderSim> m_sim;
-    QByteArray m_password;
+    std::unique_ptr<SimSession> m_session;
     QTemporaryDir m_dir;
 
     void startSim(const QString& profile, const QJsonObject& extra = QJsonObject())
     {
-        QFile f(":/profiles/" + profile + ".json");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QJsonObject json = QJsonDocument::fromJson(f.readAll()).object();
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            json.insert(it.key(), it.value());
-        m_sim = std::make_unique<sim::RecorderSim>();
+        SimSession::Options options;
+        options.profileFields = extra;
+        m_session = std::make_unique<SimSession>(options);
         QString error;
-        QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(json).toJson(), &error), qPrintable(error));
-        m_password = "pw-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
-        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
-        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
-        qputenv("ORV_PASSWORD", m_password);
+        QVERIFY2(m_session->start(profile, &error), qPrintable(error));
+        qputenv("ORV_PASSWORD", m_session->password());
     }
+
+    const QByteArray& password() const { return m_session->password(); }
+    QString user() const { return QString::fromLatin1(m_session->user()); }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -93,7 +89,7 @@ private:
         QStringList all{"orvconfig-cli"};
         all << args;
         if (withRecorder)
-            all << "--port" << QString::number(m_sim->port()) << "--user" << User;
+            all << "--port" << QString::number(m_session->port()) << "--user" << user();
         Run r;
         QTextStream out(&r.out);
         QTextStream err(&r.err);
@@ -105,7 +101,7 @@ private:
     DeviceClient* client()
     {
         DeviceClient* c = DeviceClient::Instance();
-        c->SetLoginParams("127.0.0.1", m_sim->port(), User, m_password.constData());
+        c->SetLoginParams("127.0.0.1", m_session->port(), m_session->user().constData(), password().constData());
         if (!c->Login())
             return nullptr;
         QByteArray v(VersionRecord::Size, '\0');
@@ -131,7 +127,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DeviceClient::Release();
-        m_sim.reset();
+        m_session.reset();
         qunsetenv("ORV_PASSWORD");
     }
 
@@ -286,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY(!bytes.isEmpty());
-        for (const QByteArray& form : {m_password, m_password.toBase64(), m_password.toHex()})
+        for (const QByteArray& form : {password(), password().toBase64(), password().toHex()})
             QVERIFY(!bytes.contains(form));
         QVERIFY(!bytes.contains("\"user\""));
     }
@@ -358,9 +354,8 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, adapt);
         QFETCH(QString, error);
-        QFile f(":/profiles/local8.json");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QJsonObject json = QJsonDocument::fromJson(f.readAll()).object();
+        QJsonObject json = SimSession::profileJson("local8");
+        QVERIFY(!json.isEmpty());
         json.insert("adapt", adapt);
         sim::DeviceModel model;
         QString why;
@@ -375,7 +370,7 @@ private Q_SLOTS:
         startSim("local8");
         sim::SimFaults faults;
         faults.failCommands << "SetDeviceConfig:5";
-        m_sim->setFaults(faults);
+        m_session->recorder().setFaults(faults);
         QJsonObject settings = encodeField(1, "main", "bitRate", 1000);
         settings.insert("recordplan", QJsonObject{{"channels", QJsonObject{{"1", QJsonObject{{"sun", QJsonArray()}}}}}});
         settings.insert("tcpip", QJsonObject{{"dns", QJsonObject{{"alternate", "1.2.3.4"}}}});
@@ -386,7 +381,7 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains("encode: written, 1 changed field(s), stored as sent\n"), qPrintable(r.out));
         QVERIFY2(r.out.contains("recordplan: not written (writing recordplan: refused by the recorder)\n"), qPrintable(r.out));
         QVERIFY2(r.out.contains("tcpip: not attempted\n"), qPrintable(r.out));
-        m_sim->setFaults(sim::SimFaults());
+        m_session->recorder().setFaults(sim::SimFaults());
         const QByteArray e = read(Cli::Page::Encode);
         QCOMPARE(int(EncodeRecord(e.constData(), e.size()).bitRate(0, EncodeRecord::MainStream)), 1000);
         const QByteArray t = read(Cli::Page::TcpIp);
@@ -398,10 +393,10 @@ private Q_SLOTS:
     void viewerAccountIsRefused()
     {
         startSim("local8");
-        const QByteArray viewerPassword = "viewer-" + m_password;
-        m_sim->model().addAccount("watcher", viewerPassword, sim::AccountRole::Viewer);
+        const QByteArray viewerPassword = "viewer-" + password();
+        m_session->model().addAccount("watcher", viewerPassword, sim::AccountRole::Viewer);
         qputenv("ORV_PASSWORD", viewerPassword);
-        const QStringList as{"--port", QString::number(m_sim->port()), "--user", "watcher"};
+        const QStringList as{"--port", QString::number(m_session->port()), "--user", "watcher"};
         Run r = cli(QStringList{"export", "--out", path("viewer.json")} + as, false);
         QCOMPARE(r.exit, 0);
         QVERIFY(readJson(path("viewer.json")).contains("settings"));
@@ -421,7 +416,7 @@ private Q_SLOTS:
         startSim("local8");
         sim::SimFaults faults;
         faults.failCommands << "SetDeviceConfig:28";
-        m_sim->setFaults(faults);
+        m_session->recorder().setFaults(faults);
         const QJsonObject settings{{"tcpip", QJsonObject{{"cards", QJsonObject{{"1", QJsonObject{{"gateway", "192.168.1.254"}}}}},
                                                          {"dns", QJsonObject{{"first", "192.168.1.254"}}}}}};
         const QString file = path("partly.json");
@@ -453,10 +448,10 @@ private Q_SLOTS:
         startSim("local8");
         if (!password.isEmpty())
             qputenv("ORV_PASSWORD", password);
-        const quint16 port = m_sim->port();
+        const quint16 port = m_session->port();
         if (stopped)
-            m_sim->stop();
-        QStringList args{"orvconfig-cli", "show", "--port", QString::number(port), "--user", User};
+            m_session->recorder().stop();
+        QStringList args{"orvconfig-cli", "show", "--port", QString::number(port), "--user", user()};
         Run r;
         QTextStream out(&r.out), err(&r.err);
         QCOMPARE(CliApp::run(args, out, err), exit);
@@ -653,7 +648,7 @@ private Q_SLOTS:
         startSim("local8");
         qunsetenv("ORV_PASSWORD");
         const QString file = path("password");
-        writeFile(file, m_password + "\n");
+        writeFile(file, password() + "\n");
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         Run r = cli({"show", "--page", "version", "--password-file", file});
         QCOMPARE(r.exit, 2);

@@ -2,7 +2,6 @@
 // network channels saved and read back by a new login, the page's widest choices taken by the
 // recorder, a value the recorder refuses; and the simulator's own checks of encode writes.
 #include "client/DeviceBlocks.h"
-#include "client/DeviceClient.h"
 #include "client/RecordBytes.h"
 #include "client/kvnetsdk.h"
 #include "console/OrvConsole.h"
@@ -11,9 +10,9 @@
 #include "recorder-sim/RecorderSim.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
+#include "support/SimSession.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,23 +27,12 @@ namespace B = DeviceBlocks;
 namespace E = EncodeLayout;
 namespace RB = RecordBytes;
 
-constexpr int LoadTimeoutMs = 10000;
-const char* const User = "encode-tester";
-
-bool loaded(OrvConsole* console)
-{
-    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
-}
+constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
+using ConsoleDriver::loaded;
 
 int mainStream(int ch) { return ch * E::LocalChannelSize + E::ChMainStream; }
 int subStream(int ch) { return ch * E::LocalChannelSize + E::ChSubStreams; }
 int netStream(int i) { return E::NeBlocks + i * E::NetStreamSize; }
-
-QByteArray profileJson(const char* name)
-{
-    QFile f(QStringLiteral(":/profiles/%1.json").arg(QLatin1String(name)));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -53,46 +41,36 @@ class EncodeEndToEndTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<sim::RecorderSim> m_sim;
-    std::unique_ptr<OrvConsole> m_console;
-    QByteArray m_password;
+    std::unique_ptr<SimSession> m_session;
 
     bool startSim(const char* profile)
     {
-        m_sim = std::make_unique<sim::RecorderSim>();
+        m_session = std::make_unique<SimSession>();
         QString error;
-        if (!m_sim->model().loadProfile(QString::fromLatin1(profile), &error)) {
+        if (!m_session->start(QString::fromLatin1(profile), &error)) {
             qWarning() << error;
             return false;
         }
-        m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-enc";
-        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
-        return m_sim->start(QHostAddress::LocalHost, 0, &error);
+        return true;
     }
 
     OrvConsole* openEncodePage()
     {
-        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), m_sim->port(),
-                                                 const_cast<char*>(User), m_password.data(), nullptr);
-        m_console->show();
-        OrvConsole* console = m_console.get();
-        if (!QTest::qWaitFor([console] { return loaded(console); }, LoadTimeoutMs))
-            return nullptr;
-        if (!ConsoleDriver::click(console, "Encode Config"))
-            return nullptr;
-        if (!QTest::qWaitFor([console] { return loaded(console); }, LoadTimeoutMs))
-            return nullptr;
-        QTest::qWait(0); // the queued display of channel 0
+        OrvConsole* console = m_session->openPage("Encode Config");
+        if (console)
+            QTest::qWait(0); // the queued display of channel 0
         return console;
     }
 
+    OrvConsole* console() const { return m_session->console(); }
+
     QComboBox* box(const char* name) const
     {
-        return m_console->currentPage()->findChild<QComboBox*>(QString::fromLatin1(name));
+        return console()->currentPage()->findChild<QComboBox*>(QString::fromLatin1(name));
     }
     QLineEdit* edit(const char* name) const
     {
-        return m_console->currentPage()->findChild<QLineEdit*>(QString::fromLatin1(name));
+        return console()->currentPage()->findChild<QLineEdit*>(QString::fromLatin1(name));
     }
     static void settle()
     {
@@ -131,31 +109,33 @@ private:
     }
     bool save()
     {
-        if (!QMetaObject::invokeMethod(m_console.get(), "save_config"))
+        if (!QMetaObject::invokeMethod(console(), "save_config"))
             return false;
-        return QTest::qWaitFor([this] { return loaded(m_console.get()); }, LoadTimeoutMs);
+        return m_session->waitLoaded();
     }
     QByteArray recorderLocal()
     {
         QByteArray block;
-        m_sim->model().getConfig(B::CmdLocalEncode, -1, &block);
+        m_session->model().getConfig(B::CmdLocalEncode, -1, &block);
         return block;
     }
     QByteArray recorderNet(int stream)
     {
         QByteArray block;
-        m_sim->model().netEncodeConfig(stream, &block);
+        m_session->model().netEncodeConfig(stream, &block);
         return block;
     }
 
 private Q_SLOTS:
-    void init() { ModalAnswer::reset(); }
+    void init()
+    {
+        ModalAnswer::reset();
+        ModalAnswer::setTimeout(LoadTimeoutMs); // an error box comes after a worker tick and a poll
+    }
 
     void cleanup()
     {
-        m_console.reset();
-        DeviceClient::Release();
-        m_sim.reset();
+        m_session.reset();
     }
 
     void hybridEditsReachTheRecorder()
@@ -175,9 +155,9 @@ private Q_SLOTS:
         // Return after typing a rate neither saves nor ends the session.
         QTest::keyClick(edit("subCustomEdit"), Qt::Key_Return);
         settle();
-        QVERIFY(m_console->isVisible());
-        QVERIFY(!m_console->sessionEnded());
-        QVERIFY(!m_console->operationRunning());
+        QVERIFY(console()->isVisible());
+        QVERIFY(!console()->sessionEnded());
+        QVERIFY(!console()->operationRunning());
         channel(1);
         QVERIFY(choose("qualityBox", "Best"));
         QVERIFY(save());
@@ -193,8 +173,7 @@ private Q_SLOTS:
         QCOMPARE(RB::i32(sub.constData(), sub.size(), netStream(0) + E::NsBitRate), 700);
 
         // A new login reads the saved values from the recorder.
-        m_console.reset();
-        DeviceClient::Release();
+        m_session->closeConsole();
         QVERIFY(openEncodePage());
         QCOMPARE(box("resolutionBox")->currentText(), QString("D1(704*576)"));
         QCOMPARE(box("bitRateBox")->currentText(), QString("1536"));
@@ -254,28 +233,26 @@ private Q_SLOTS:
         QVERIFY(startSim("hybrid"));
         QVERIFY(openEncodePage());
         // The recorder stops offering CIF as a main resolution after the page has read it.
-        QJsonObject profile = QJsonDocument::fromJson(profileJson("hybrid")).object();
+        QJsonObject profile = SimSession::profileJson("hybrid");
         QJsonObject ability = profile.value("encodeAbility").toObject();
         ability.insert("mainResolutions", QJsonArray{"D1", "HD1", "QCIF", "WD1", "720p", "1080p"});
         profile.insert("encodeAbility", ability);
         QString error;
-        QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
+        QVERIFY2(m_session->model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
         const QByteArray before = recorderLocal();
 
         QVERIFY(choose("resolutionBox", "CIF(352*288)"));
         ModalAnswer::clickButtonLater("Ok");
-        QVERIFY(QMetaObject::invokeMethod(m_console.get(), "save_config"));
+        QVERIFY(QMetaObject::invokeMethod(console(), "save_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
         QCOMPARE(recorderLocal(), before);
         QCOMPARE(box("resolutionBox")->currentText(), QString("CIF(352*288)"));
 
         // Coming back is served from the client's cache, which still holds what was read.
-        QVERIFY(ConsoleDriver::click(m_console.get(), "Version"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
-        QVERIFY(ConsoleDriver::click(m_console.get(), "Encode Config"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QVERIFY(m_session->showPage("Version"));
+        QVERIFY(m_session->showPage("Encode Config"));
         QTest::qWait(0);
         QCOMPARE(box("resolutionBox")->currentText(), QString("720p(1280*720)"));
     }

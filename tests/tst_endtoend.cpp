@@ -9,6 +9,7 @@
 #include "pages/storage/StorageRecord.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/RecorderSim.h"
+#include "support/SimSession.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -28,12 +29,8 @@ namespace S = StorageRecord;
 
 namespace {
 
-const char* const User = "tester";
-
-QByteArray makePassword()
-{
-    return QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-e2e";
-}
+// Limits for what a healthy recorder or program does; generous for a busy machine.
+constexpr int HealthyMs = SimSession::LoadTimeoutMs;
 
 QByteArray text(const QByteArray& record, int offset, int len)
 {
@@ -52,24 +49,24 @@ class EndToEndTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<sim::RecorderSim> m_sim;
-    QByteArray m_password;
+    std::unique_ptr<SimSession> m_session;
 
     void startSim(const QString& profile)
     {
-        m_sim = std::make_unique<sim::RecorderSim>();
+        m_session = std::make_unique<SimSession>();
         QString error;
-        QVERIFY2(m_sim->model().loadProfile(profile, &error), qPrintable(error));
-        m_password = makePassword();
-        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
-        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        QVERIFY2(m_session->start(profile, &error), qPrintable(error));
     }
 
-    DeviceClient* client(const char* user = User, const QByteArray& password = QByteArray())
+    // The client with the session's account, or USER and PASSWORD in its place, for the
+    // session's recorder or the one on PORT.
+    DeviceClient* client(const QByteArray& user = QByteArray(), const QByteArray& password = QByteArray(),
+                         quint16 port = 0)
     {
         DeviceClient* c = DeviceClient::Instance();
-        const QByteArray pw = password.isNull() ? m_password : password;
-        c->SetLoginParams("127.0.0.1", m_sim->port(), user, pw.constData());
+        const QByteArray name = user.isNull() ? m_session->user() : user;
+        const QByteArray pw = password.isNull() ? m_session->password() : password;
+        c->SetLoginParams("127.0.0.1", port ? port : m_session->port(), name.constData(), pw.constData());
         return c;
     }
 
@@ -85,7 +82,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DeviceClient::Release();
-        m_sim.reset();
+        m_session.reset();
     }
 
     void loginOutcomes_data()
@@ -94,12 +91,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rightPassword");
         QTest::addColumn<int>("refuseCode");
         QTest::addColumn<int>("expected");
-        QTest::newRow("ok") << QByteArray(User) << true << 0 << 0;
-        QTest::newRow("wrong password") << QByteArray(User) << false << 0 << 1;
+        // A null user is the session's account.
+        QTest::newRow("ok") << QByteArray() << true << 0 << 0;
+        QTest::newRow("wrong password") << QByteArray() << false << 0 << 1;
         QTest::newRow("unknown user") << QByteArray("nobody") << true << 0 << 2;
-        QTest::newRow("refused: logined") << QByteArray(User) << true << 4 << 4;
-        QTest::newRow("refused: invalid") << QByteArray(User) << true << 6 << 6;
-        QTest::newRow("refused: busy") << QByteArray(User) << true << 7 << 7;
+        QTest::newRow("refused: logined") << QByteArray() << true << 4 << 4;
+        QTest::newRow("refused: invalid") << QByteArray() << true << 6 << 6;
+        QTest::newRow("refused: busy") << QByteArray() << true << 7 << 7;
     }
 
     void loginOutcomes()
@@ -111,8 +109,8 @@ private Q_SLOTS:
         startSim("local8");
         sim::SimFaults faults;
         faults.refuseLogin = refuseCode;
-        m_sim->setFaults(faults);
-        DeviceClient* c = client(user.constData(), rightPassword ? m_password : QByteArray("not-it"));
+        m_session->recorder().setFaults(faults);
+        DeviceClient* c = client(user, rightPassword ? QByteArray() : QByteArray("not-it"));
         QCOMPARE(c->Login(), expected == 0);
         QCOMPARE(c->GetError(0), expected);
         QCOMPARE(c->LoginHandle() > 0, expected == 0);
@@ -120,14 +118,15 @@ private Q_SLOTS:
             QCOMPARE(c->ChannelCount(), 8);
     }
 
-    // Each answer of the login comes 3 s late: more than half the library's 5000 ms limit, so
-    // only a limit per exchange lets the login through.
+    // Each of the two answers of the login comes 2.6 s late: more than half the library's
+    // 5000 ms limit, so only a limit per exchange lets the login through. Just over half,
+    // so that each answer still has 2.4 s to spare on a busy machine.
     void slowRecorderStillLogsIn()
     {
         startSim("local8");
         sim::SimFaults faults;
-        faults.delayMs = 3000;
-        m_sim->setFaults(faults);
+        faults.delayMs = 2600;
+        m_session->recorder().setFaults(faults);
         DeviceClient* c = client();
         QElapsedTimer clock;
         clock.start();
@@ -140,7 +139,7 @@ private Q_SLOTS:
     {
         startSim("local8");
         for (int i = 0; i < 3; ++i) {
-            DeviceClient* c = client(User, "wrong");
+            DeviceClient* c = client(QByteArray(), "wrong");
             QVERIFY(!c->Login());
             QCOMPARE(c->GetError(0), 1);
         }
@@ -153,8 +152,8 @@ private Q_SLOTS:
     {
         startSim("local8");
         DeviceClient* c = DeviceClient::Instance();
-        const QByteArray address = "127.0.0.1:" + QByteArray::number(m_sim->port());
-        c->SetLoginParams(address.constData(), 1, nullptr, m_password.constData());
+        const QByteArray address = "127.0.0.1:" + QByteArray::number(m_session->port());
+        c->SetLoginParams(address.constData(), 1, nullptr, m_session->password().constData());
         QVERIFY(c->Login());
         QCOMPARE(c->GetError(0), 0);
     }
@@ -162,10 +161,9 @@ private Q_SLOTS:
     void closedPortCannotConnect()
     {
         startSim("local8");
-        const quint16 port = m_sim->port();
-        m_sim->stop();
-        DeviceClient* c = DeviceClient::Instance();
-        c->SetLoginParams("127.0.0.1", port, User, m_password.constData());
+        const quint16 port = m_session->port();
+        m_session->recorder().stop();
+        DeviceClient* c = client(QByteArray(), QByteArray(), port);
         QVERIFY(!c->Login());
         QCOMPARE(c->GetError(0), int(KV_LOGIN_CANNOT_CONNECT));
     }
@@ -336,7 +334,7 @@ private Q_SLOTS:
                        == RB::u32(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Total)
                 && RB::u8(after.constData(), after.size(), entry + DeviceBlocks::DiskList::Status) == 1;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(freed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(freed(), HealthyMs);
     }
 
     void droppedConnectionReportsDisconnect()
@@ -344,8 +342,8 @@ private Q_SLOTS:
         startSim("local8");
         DeviceClient* c = loggedIn();
         QVERIFY(c->LoginHandle() > 0);
-        m_sim->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(c->GetError(0), 255, 10000);
+        m_session->recorder().stop();
+        QTRY_COMPARE_WITH_TIMEOUT(c->GetError(0), 255, HealthyMs);
         QCOMPARE(c->LoginHandle(), 0);
         QByteArray r(VersionRecord::Size, '\0');
         QVERIFY(!c->ReadVersion(r.data(), true));
@@ -355,15 +353,17 @@ private Q_SLOTS:
     {
         startSim("local8");
         DeviceClient* c = loggedIn();
+        // The answer comes far too late for any limit; the read must end at its own 3000 ms,
+        // well before the 5000 ms of a login step or a disk list.
         sim::SimFaults faults;
-        faults.delayMs = 4500;
-        m_sim->setFaults(faults);
+        faults.delayMs = 20000;
+        m_session->recorder().setFaults(faults);
         QByteArray r(VersionRecord::Size, '\0');
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!c->ReadVersion(r.data(), true)); // the configuration read waits 3000 ms
+        QVERIFY(!c->ReadVersion(r.data(), true));
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 2700 && elapsed < 4400, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 2700 && elapsed < 4800, qPrintable(QString::number(elapsed)));
         QCOMPARE(c->GetError(1), 1);
     }
 
@@ -372,11 +372,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile source(":/profiles/local8.json");
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        QJsonObject profile = QJsonDocument::fromJson(source.readAll()).object();
-        m_password = makePassword();
-        profile["accounts"] = QJsonArray{sim::DeviceModel::makeAccountEntry(User, m_password, sim::AccountRole::Administrator)};
+        m_session = std::make_unique<SimSession>(); // its account only; the recorder is the program
+        QJsonObject profile = SimSession::profileJson("local8");
+        profile["accounts"] = QJsonArray{m_session->accountEntry()};
         const QString profilePath = dir.filePath("profile.json");
         QFile out(profilePath);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -387,12 +385,12 @@ private Q_SLOTS:
 
         auto launch = [&](QProcess& p) -> quint16 {
             p.start(exe, {"--profile", profilePath, "--listen", "127.0.0.1:0", "--state", statePath});
-            if (!p.waitForStarted(5000))
+            if (!p.waitForStarted(HealthyMs))
                 return 0;
             QByteArray seen;
             QElapsedTimer clock;
             clock.start();
-            while (clock.elapsed() < 10000) {
+            while (clock.elapsed() < HealthyMs) {
                 p.waitForReadyRead(200);
                 seen += p.readAllStandardOutput();
                 const auto m = QRegularExpression("listening on [^:\\s]+:(\\d+)").match(QString::fromUtf8(seen));
@@ -405,8 +403,7 @@ private Q_SLOTS:
         QProcess first;
         const quint16 port = launch(first);
         QVERIFY(port != 0);
-        DeviceClient* c = DeviceClient::Instance();
-        c->SetLoginParams("127.0.0.1", port, User, m_password.constData());
+        DeviceClient* c = client(QByteArray(), QByteArray(), port);
         QVERIFY(c->Login());
         QByteArray r(T::Size, '\0');
         QVERIFY(c->ReadNetwork(r.data(), true));
@@ -414,20 +411,19 @@ private Q_SLOTS:
         QVERIFY(c->SaveNetwork(r.constData()));
         DeviceClient::Release();
         first.kill(); // no orderly shutdown: the state must already be on disk
-        first.waitForFinished(5000);
+        first.waitForFinished(HealthyMs);
 
         QProcess second;
         const quint16 port2 = launch(second);
         QVERIFY(port2 != 0);
-        c = DeviceClient::Instance();
-        c->SetLoginParams("127.0.0.1", port2, User, m_password.constData());
+        c = client(QByteArray(), QByteArray(), port2);
         QVERIFY(c->Login());
         QByteArray back(T::Size, '\0');
         QVERIFY(c->ReadNetwork(back.data(), true));
         QCOMPARE(text(back, T::dnsAlternate(), T::AddressSize), QByteArray("9.9.9.9"));
         DeviceClient::Release();
         second.terminate();
-        QVERIFY(second.waitForFinished(5000));
+        QVERIFY(second.waitForFinished(HealthyMs));
     }
 };
 

@@ -10,15 +10,14 @@
 #include "kvnetsdk/proto/FrameDecoder.h"
 #include "kvnetsdk/proto/LoginMessages.h"
 #include "recorder-sim/RecorderSim.h"
+#include "support/SdkFixture.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace DB = DeviceBlocks;
@@ -29,6 +28,10 @@ namespace {
 
 const QByteArray OperatorPassword = KvAuth::randomBytes(9).toHex();
 const QByteArray AdminPassword = KvAuth::randomBytes(9).toHex();
+// The limit for what the healthy simulator and loopback do: generous for a busy machine.
+constexpr int HealthyMs = 30000;
+// A connection of the flood that the busy server has not taken after this long is left out.
+constexpr int FloodConnectMs = 10000;
 
 Frame frame(uint16_t type, uint32_t id, const QByteArray& payload = QByteArray())
 {
@@ -46,13 +49,13 @@ std::unique_ptr<QTcpSocket> connectFrom(const QString& from, quint16 port)
     if (!s->bind(QHostAddress(from), 0))
         return nullptr;
     s->connectToHost(QHostAddress::LocalHost, port);
-    if (!s->waitForConnected(3000))
+    if (!s->waitForConnected(FloodConnectMs))
         return nullptr;
     return s;
 }
 
 // The next frame on the socket; false when none came within the time or the peer closed.
-bool readFrame(QTcpSocket& s, KvProto::FrameDecoder& decoder, Frame* out, int ms = 5000)
+bool readFrame(QTcpSocket& s, KvProto::FrameDecoder& decoder, Frame* out, int ms = HealthyMs)
 {
     QElapsedTimer t;
     t.start();
@@ -107,23 +110,16 @@ struct Session {
 Session loginAndRead(quint16 port, int mode, const QByteArray& user, const QByteArray& password)
 {
     Session s;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    SdkFixture::runWhileServing([&] {
         char info[KV_LOGININFO_SIZE] = {};
         s.handle = LoginDevice("127.0.0.1", port, mode == KV_LOGIN_MODE_ADMIN ? nullptr : user.constData(),
                                password.constData(), mode, 0, info, &s.error);
         if (s.handle > 0) {
             QByteArray config(DB::DeviceConfigSize, '\0');
             s.read = GetDeviceConfig(s.handle, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(),
-                                     nullptr, 3000);
+                                     nullptr, HealthyMs);
         }
-        done = true;
     });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
     return s;
 }
 
@@ -211,7 +207,7 @@ void TestHostilePeer::floodLeavesRoomForRealClients()
                 c->write(ping);
     });
     drip.start(100);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(sent >= 3, HealthyMs); // the flood under way
 
     // A new login and the earlier session both work in the middle of it.
     const Session during = loginAndRead(s.port(), KV_LOGIN_MODE_NORMAL, "op", OperatorPassword);
@@ -222,11 +218,11 @@ void TestHostilePeer::floodLeavesRoomForRealClients()
     QVERIFY(admin.read);
     QByteArray config(DB::DeviceConfigSize, '\0');
     QVERIFY(GetDeviceConfig(before.handle, DB::CmdDeviceConfig, DB::AllChannels, config.data(), config.size(),
-                            nullptr, 3000));
+                            nullptr, HealthyMs));
     drip.stop();
     // A ping before login is never answered: it ends the connection.
     for (auto& c : pingers) {
-        QVERIFY(c->state() == QAbstractSocket::UnconnectedState || c->waitForDisconnected(2000));
+        QVERIFY(c->state() == QAbstractSocket::UnconnectedState || c->waitForDisconnected(HealthyMs));
         QVERIFY(!c->readAll().contains(char(KvProto::MsgPing)));
     }
     for (const Session& x : {before, during, admin})
@@ -235,22 +231,27 @@ void TestHostilePeer::floodLeavesRoomForRealClients()
 
 void TestHostilePeer::loginWindowCountsFromAccept()
 {
-    // A hello late in the window does not extend it.
+    // A hello half way through the window does not extend it. The half on either side is
+    // what a busy machine may add to the server's timer or to this test's wait.
     sim::SimLimits limits;
-    limits.loginWindowMs = 1000;
+    limits.loginWindowMs = 4000;
     sim::RecorderSim s;
     startSim(s, limits);
     QElapsedTimer t;
     t.start();
     auto c = connectFrom(QStringLiteral("127.0.0.1"), s.port());
     QVERIFY(c);
-    QTest::qWait(800);
+    QTest::qWait(limits.loginWindowMs / 2);
+    QVERIFY2(c->state() == QAbstractSocket::ConnectedState,
+             qPrintable(QStringLiteral("closed before the hello, after %1 ms").arg(t.elapsed())));
     LoginMessages::Hello hello;
     hello.user = "op";
     c->write(frame(KvProto::MsgHello, 1, LoginMessages::encodeHello(hello)).encode());
-    // Counted from the hello, the window would last until 1800 ms at least.
-    QVERIFY(c->state() == QAbstractSocket::UnconnectedState || c->waitForDisconnected(3000));
-    QVERIFY2(t.elapsed() < 1700, qPrintable(QStringLiteral("closed after %1 ms").arg(t.elapsed())));
+    const qint64 helloAt = t.elapsed();
+    QVERIFY(c->state() == QAbstractSocket::UnconnectedState || c->waitForDisconnected(HealthyMs));
+    // Counted from the hello, the window would last until helloAt + loginWindowMs at least.
+    QVERIFY2(t.elapsed() < helloAt + limits.loginWindowMs,
+             qPrintable(QStringLiteral("hello at %1 ms, closed after %2 ms").arg(helloAt).arg(t.elapsed())));
 }
 
 void TestHostilePeer::guessingIsSlowedAndLocksOnlyTheGuesser()

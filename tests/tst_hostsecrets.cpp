@@ -2,17 +2,18 @@
 // host's environment, and in no more places than the console's copy for logging in again
 // and the device client's copy for the library.
 #include "client/kvnetsdk.h"
-#include "kvnetsdk/proto/Auth.h"
-#include "recorder-sim/RecorderSim.h"
+#include "support/SimSession.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
 namespace {
+
+// The limit for what the healthy host and simulator do: generous for a busy machine.
+constexpr int HealthyMs = 60000;
 
 // Occurrences of needle in every readable mapping of process pid.
 int countInMemory(qint64 pid, const QByteArray& needle)
@@ -51,17 +52,14 @@ private slots:
 
 void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
 {
-    const QByteArray password = "pw-" + KvAuth::randomBytes(10).toHex();
-    sim::RecorderSim recorder;
-    QFile f(QStringLiteral(":/profiles/local8.json"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QJsonObject profile = QJsonDocument::fromJson(f.readAll()).object();
     // One session per account: a second login tells when the host's is open.
-    profile.insert("login", QJsonObject{{"maxSessions", 1}});
+    SimSession::Options options;
+    options.profileFields.insert("login", QJsonObject{{"maxSessions", 1}});
+    SimSession recorder(options);
     QString error;
-    QVERIFY2(recorder.model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
-    recorder.model().addAccount(QStringLiteral("keeper"), password, sim::AccountRole::Administrator);
-    QVERIFY2(recorder.start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    QVERIFY2(recorder.start("local8", &error), qPrintable(error));
+    const QByteArray& password = recorder.password();
+    const QByteArray& user = recorder.user();
 
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,16 +67,16 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     host.setProcessEnvironment(env);
     host.start(QCoreApplication::applicationDirPath() + "/orvconfig-host",
-               {"--address", "127.0.0.1", "--port", QString::number(recorder.port()), "--user", "keeper"});
-    QVERIFY(host.waitForStarted(5000));
+               {"--address", "127.0.0.1", "--port", QString::number(recorder.port()), "--user", QString::fromLatin1(user)});
+    QVERIFY(host.waitForStarted(HealthyMs));
 
     QVERIFY(InitSdk(nullptr, nullptr, 0, 0));
     QElapsedTimer t;
     t.start();
     int32_t code = -1;
-    while (t.elapsed() < 20000) {
+    while (t.elapsed() < HealthyMs) {
         char info[KV_LOGININFO_SIZE] = {};
-        const int32_t h = LoginDevice("127.0.0.1", recorder.port(), "keeper", password.constData(),
+        const int32_t h = LoginDevice("127.0.0.1", recorder.port(), user.constData(), password.constData(),
                                       KV_LOGIN_MODE_NORMAL, 0, info, &code);
         if (h > 0)
             LogoutDevice(h);
@@ -88,7 +86,8 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     }
     CleanupSdk();
     QCOMPARE(code, int32_t(KV_LOGIN_TOO_MANY_SESSIONS));
-    // Let the first page load, so that every buffer a running console uses has been used.
+    // Let the first page load, so that every buffer a running console uses has been used. Should
+    // a busy machine make the load later, fewer buffers are checked, never a copy miscounted.
     QTest::qWait(1500);
 
     QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
@@ -100,7 +99,7 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
 
     const int copies = countInMemory(host.processId(), password);
     host.kill();
-    host.waitForFinished(5000);
+    host.waitForFinished(HealthyMs);
     if (copies < 0)
         QSKIP("this machine does not let a test read another process's memory");
 #if defined(__SANITIZE_ADDRESS__)

@@ -22,7 +22,7 @@
 namespace {
 
 namespace P = RecordPlanRecord;
-constexpr int LoadTimeoutMs = 10000;
+constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
 using ConsoleDriver::loaded;
 
 } // namespace
@@ -37,12 +37,8 @@ private:
     // A new console on the record plan page, with channel 1 drawn; null when it did not load.
     RecordPlanDlg* openPlanPage()
     {
-        OrvConsole* console = m_session->openConsole();
-        if (!QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs))
-            return nullptr;
-        if (!ConsoleDriver::click(console, "Rcord Config"))
-            return nullptr;
-        if (!QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs))
+        OrvConsole* console = m_session->openPage("Rcord Config");
+        if (!console)
             return nullptr;
         auto* page = qobject_cast<RecordPlanDlg*>(console->currentPage());
         // The first channel is drawn through a queued connection.
@@ -69,7 +65,7 @@ private:
     static void selectChannel(RecordPlanDlg* page, int c)
     {
         page->findChild<QComboBox*>("channelBox")->setCurrentIndex(c);
-        QTRY_COMPARE(page->currentChannel(), c);
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentChannel(), c, LoadTimeoutMs);
     }
 
     // Opens day nDay's editor, puts period 2 to START..END with the record type box, saves.
@@ -90,6 +86,7 @@ private Q_SLOTS:
     void init()
     {
         ModalAnswer::reset();
+        ModalAnswer::setTimeout(LoadTimeoutMs); // an error box comes after a worker tick and a poll
         m_session = std::make_unique<SimSession>();
         QString error;
         QVERIFY2(m_session->start("local8", &error), qPrintable(error));
@@ -171,19 +168,18 @@ private Q_SLOTS:
         p.endHour = 25;
         P::setPeriod(bad.data(), bad.size(), 2, 3, 0, p);
         page->SetConfig(bad.data(), bad.size());
-        QTRY_COMPARE(page->currentChannel(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentChannel(), 0, LoadTimeoutMs);
 
         ModalAnswer::clickButtonLater("Ok");
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY(ConsoleDriver::idle(console()));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console()), LoadTimeoutMs);
         QCOMPARE(recorderPlan(), onRecorder);
         QCOMPARE(pageRecord(page), bad); // the page keeps what it showed
 
         // Leaving and coming back is served from the client's cache: the record as last read.
-        QVERIFY(ConsoleDriver::click(console(), "Version"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QVERIFY(m_session->showPage("Version"));
         QVERIFY(ConsoleDriver::click(console(), "Rcord Config"));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console()) && page->currentChannel() == 0, LoadTimeoutMs);
         QCOMPARE(pageRecord(page), before);

@@ -1,7 +1,6 @@
 // The storage page through the console against the recorder simulator: a disk chosen and
 // formatted, a question answered No, no operation chosen, a command the recorder refuses,
 // and a format of the second list that the recorder finishes after its answer.
-#include "client/DeviceClient.h"
 #include "client/RecordBytes.h"
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
@@ -9,9 +8,9 @@
 #include "recorder-sim/RecorderSim.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
+#include "support/SimSession.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,15 +23,10 @@ namespace {
 
 namespace RB = RecordBytes;
 
-constexpr int LoadTimeoutMs = 15000;
+constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
 constexpr int FormatMs = 1500;
-const char* const User = "disk-tester";
 const char* const Warning = "System needs to restart to activate new disk status. Would you like to restart now?";
-
-bool loaded(OrvConsole* console)
-{
-    return ConsoleDriver::idle(console) && console->currentPage()->isEnabled();
-}
+using ConsoleDriver::loaded;
 
 struct SimDisk {
     uint32_t total = 0;
@@ -48,38 +42,24 @@ class StorageEndToEndTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<sim::RecorderSim> m_sim;
-    std::unique_ptr<OrvConsole> m_console;
-    QByteArray m_password;
+    std::unique_ptr<SimSession> m_session;
 
     void startSim(const QString& profile)
     {
-        m_sim = std::make_unique<sim::RecorderSim>();
+        SimSession::Options options;
+        options.formatTimeMs = FormatMs;
+        m_session = std::make_unique<SimSession>(options);
         QString error;
-        QVERIFY2(m_sim->model().loadProfile(profile, &error), qPrintable(error));
-        m_sim->model().setFormatTime(FormatMs);
-        m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-disk";
-        m_sim->model().addAccount(User, m_password, sim::AccountRole::Administrator);
-        QVERIFY2(m_sim->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        QVERIFY2(m_session->start(profile, &error), qPrintable(error));
     }
 
     // The console, logged in and showing the loaded storage page.
-    OrvConsole* openStoragePage()
-    {
-        m_console = std::make_unique<OrvConsole>(const_cast<char*>("127.0.0.1"), m_sim->port(),
-                                                 const_cast<char*>(User), m_password.data(), nullptr);
-        OrvConsole* console = m_console.get();
-        console->show();
-        if (!QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs)
-            || !ConsoleDriver::click(console, "Storage Management")
-            || !QTest::qWaitFor([&] { return loaded(console); }, LoadTimeoutMs))
-            return nullptr;
-        return console;
-    }
+    OrvConsole* openStoragePage() { return m_session->openPage("Storage Management"); }
+    OrvConsole* console() const { return m_session->console(); }
 
-    QTableWidget* table() const { return m_console->currentPage()->findChild<QTableWidget*>("diskTable"); }
-    QCheckBox* box(const char* name) const { return m_console->currentPage()->findChild<QCheckBox*>(name); }
-    OrvDlg* page() const { return m_console->currentPage(); }
+    QTableWidget* table() const { return console()->currentPage()->findChild<QTableWidget*>("diskTable"); }
+    QCheckBox* box(const char* name) const { return console()->currentPage()->findChild<QCheckBox*>(name); }
+    OrvDlg* page() const { return console()->currentPage(); }
 
     QStringList row(int r) const
     {
@@ -108,7 +88,7 @@ private:
     {
         QByteArray block;
         SimDisk d;
-        if (m_sim->model().queryState(list == 0 ? 4 : 10, &block) != 0)
+        if (m_session->model().queryState(list == 0 ? 4 : 10, &block) != 0)
             return d;
         const int at = DeviceBlocks::DiskList::EntriesOffset + index * DeviceBlocks::DiskList::EntrySize;
         d.total = RB::u32(block.constData(), block.size(), at + DeviceBlocks::DiskList::Total);
@@ -121,15 +101,15 @@ private:
     QByteArray simList(int list)
     {
         QByteArray block;
-        m_sim->model().queryState(list == 0 ? 4 : 10, &block);
+        m_session->model().queryState(list == 0 ? 4 : 10, &block);
         return block;
     }
 
     void refresh()
     {
         QTest::mouseClick(page()->refreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_console->operationRunning(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(m_console.get()), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(console()->operationRunning(), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
     }
 
     void checkWarning(const ModalAnswer::Shown& shown)
@@ -141,13 +121,16 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { ModalAnswer::reset(); }
+    void init()
+    {
+        ModalAnswer::reset();
+        // An error box comes after a worker tick and a poll, however long the machine makes them.
+        ModalAnswer::setTimeout(LoadTimeoutMs);
+    }
 
     void cleanup()
     {
-        m_console.reset();
-        DeviceClient::Release();
-        m_sim.reset();
+        m_session.reset();
     }
 
     void formatFreesTheChosenDisk()
@@ -165,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(box("formatBox")->isChecked());
         ModalAnswer::clickButtonLater("Yes");
         QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
-        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         checkWarning(ModalAnswer::lastShown());
         // The first list's format is answered when it is done; the console waits for it.
         QVERIFY(console->operationRunning());
@@ -196,7 +179,7 @@ private Q_SLOTS:
 
         ModalAnswer::clickButtonLater("No");
         QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
-        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         checkWarning(ModalAnswer::lastShown());
         QVERIFY(!console->operationRunning());
         QCOMPARE(console->operationState(), int(ConsoleRules::StateIdle));
@@ -204,7 +187,7 @@ private Q_SLOTS:
         // Escape is no Yes either.
         ModalAnswer::pressEscapeLater(0, "KvMessageBox");
         QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
-        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         QVERIFY(!console->operationRunning());
 
         // Give a request that should not exist the worker's tick to show up.
@@ -230,7 +213,7 @@ private Q_SLOTS:
         checkWarning(ModalAnswer::shown().at(0));
         QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
         QCOMPARE(ModalAnswer::lastShown().text, QString("Please select operate param!"));
-        QTRY_VERIFY(ConsoleDriver::idle(console));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console), LoadTimeoutMs);
         QCOMPARE(simList(0), before);
     }
 
@@ -240,16 +223,14 @@ private Q_SLOTS:
         OrvConsole* console = openStoragePage();
         QVERIFY(console);
         // The second disk leaves the recorder after the page was read.
-        QFile f(QStringLiteral(":/profiles/local8.json"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QJsonObject profile = QJsonDocument::fromJson(f.readAll()).object();
+        QJsonObject profile = SimSession::profileJson("local8");
         QJsonObject disks = profile.value("disks").toObject();
         QJsonArray first = disks.value("first").toArray();
         first.removeLast();
         disks.insert("first", first);
         profile.insert("disks", disks);
         QString error;
-        QVERIFY2(m_sim->model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
+        QVERIFY2(m_session->model().loadProfileData(QJsonDocument(profile).toJson(), &error), qPrintable(error));
         const QByteArray before = simList(0);
 
         clickRow(1);
@@ -261,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(ModalAnswer::shownCount(), 2);
         QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY(ConsoleDriver::idle(console));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console), LoadTimeoutMs);
         QCOMPARE(simList(0), before);
 
         refresh();
@@ -288,7 +269,7 @@ private Q_SLOTS:
         page()->controlButton()->setFocus();
         ModalAnswer::clickButtonLater("Yes");
         QTest::keyClick(page()->controlButton(), Qt::Key_Space);
-        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         checkWarning(ModalAnswer::lastShown());
         // "In progress" from the recorder is the format under way: no failure shown.
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
@@ -324,7 +305,7 @@ private Q_SLOTS:
         page()->controlButton()->setFocus();
         ModalAnswer::clickButtonLater("No");
         QTest::keyClick(page()->controlButton(), Qt::Key_Return);
-        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         checkWarning(ModalAnswer::lastShown());
         QVERIFY(console->isVisible());
         QVERIFY(!console->operationRunning());
@@ -342,7 +323,7 @@ private Q_SLOTS:
         QTest::mouseClick(box("readWriteBox"), Qt::LeftButton);
         ModalAnswer::clickButtonLater("Yes");
         QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
-        QVERIFY(ModalAnswer::waitDone());
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(ModalAnswer::shownCount(), 1);
         QCOMPARE(simDisk(1, 1).mode, 1);

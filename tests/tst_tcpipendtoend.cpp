@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int LoadTimeoutMs = 10000;
+constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
 using ConsoleDriver::loaded;
 
 } // namespace
@@ -29,11 +29,7 @@ private:
     OrvConsole* openConsole() { return m_session->openConsole(); }
     void closeConsole() { m_session->closeConsole(); }
 
-    void go(OrvConsole* console, const QString& item)
-    {
-        QVERIFY(ConsoleDriver::click(console, item));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
-    }
+    void go(const QString& item) { QVERIFY(m_session->showPage(item)); }
 
     CIPLineEdit* editor(OrvConsole* console, const char* name)
     {
@@ -44,6 +40,7 @@ private Q_SLOTS:
     void init()
     {
         ModalAnswer::reset();
+        ModalAnswer::setTimeout(LoadTimeoutMs); // an error box comes after a worker tick and a poll
         m_session = std::make_unique<SimSession>();
         QString error;
         QVERIFY2(m_session->start("local8", &error), qPrintable(error));
@@ -61,7 +58,7 @@ private Q_SLOTS:
         auto* version = console->currentPage()->findChild<QLabel*>("versionValue");
         QVERIFY(version);
         QCOMPARE(version->text(), QString("V3.2.1,Build:2023-5-17"));
-        go(console, "TCP/IP");
+        go("TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
         QCOMPARE(editor(console, "firstDnsEdit")->address(), QString("192.168.1.1"));
 
@@ -83,7 +80,7 @@ private Q_SLOTS:
         closeConsole();
         console = openConsole();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
-        go(console, "TCP/IP");
+        go("TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.99"));
         QCOMPARE(editor(console, "firstDnsEdit")->address(), QString("1.1.1.1"));
     }
@@ -92,7 +89,7 @@ private Q_SLOTS:
     {
         OrvConsole* console = openConsole();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
-        go(console, "TCP/IP");
+        go("TCP/IP");
         sim::SimFaults faults;
         faults.failCommands = QStringList{"SetDeviceConfig:2"};
         m_session->recorder().setFaults(faults);
@@ -102,12 +99,12 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY(loaded(console));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.77"));
 
         // Leaving and coming back is served from the client's cache: the old record.
-        go(console, "Version");
-        go(console, "TCP/IP");
+        go("Version");
+        go("TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
         m_session->recorder().setFaults(sim::SimFaults());
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));

@@ -3,12 +3,18 @@
 #include "client/DeviceClient.h"
 #include "console/OrvConsole.h"
 #include "recorder-sim/RecorderSim.h"
+#include "support/ConsoleDriver.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QTest>
 
-SimSession::SimSession()
-    : m_sim(std::make_unique<sim::RecorderSim>()), m_user("e2e-tester")
+SimSession::SimSession() : SimSession(Options()) {}
+
+SimSession::SimSession(const Options& options)
+    : m_options(options), m_sim(std::make_unique<sim::RecorderSim>()), m_user("e2e-tester")
 {
     m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-e2e";
 }
@@ -19,12 +25,44 @@ SimSession::~SimSession()
     m_sim.reset();
 }
 
+QJsonObject SimSession::profileJson(const QString& profile)
+{
+    QFile f(profile.contains(QLatin1Char('/')) ? profile : QStringLiteral(":/profiles/%1.json").arg(profile));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
 bool SimSession::start(const QString& profile, QString* error)
 {
-    if (!m_sim->model().loadProfile(profile, error))
-        return false;
-    m_sim->model().addAccount(QString::fromLatin1(m_user), m_password, sim::AccountRole::Administrator);
+    sim::DeviceModel& m = model();
+    if (m_options.profileFields.isEmpty()) {
+        if (!m.loadProfile(profile, error))
+            return false;
+    } else {
+        QJsonObject json = profileJson(profile);
+        for (auto it = m_options.profileFields.begin(); it != m_options.profileFields.end(); ++it)
+            json.insert(it.key(), it.value());
+        if (!m.loadProfileData(QJsonDocument(json).toJson(), error))
+            return false;
+    }
+    if (m_options.formatTimeMs >= 0)
+        m.setFormatTime(m_options.formatTimeMs);
+    m.addAccount(QString::fromLatin1(m_user), m_password, m_options.role);
     return m_sim->start(QHostAddress::LocalHost, 0, error);
+}
+
+sim::DeviceModel& SimSession::model() const
+{
+    return m_sim->model();
+}
+
+quint16 SimSession::port() const
+{
+    return m_sim->port();
+}
+
+QJsonObject SimSession::accountEntry() const
+{
+    return sim::DeviceModel::makeAccountEntry(QString::fromLatin1(m_user), m_password, m_options.role);
 }
 
 OrvConsole* SimSession::openConsole()
@@ -34,6 +72,25 @@ OrvConsole* SimSession::openConsole()
                                              m_password.data(), nullptr);
     m_console->show();
     return m_console.get();
+}
+
+OrvConsole* SimSession::openPage(const QString& item)
+{
+    openConsole();
+    if (!waitLoaded() || (!item.isEmpty() && !showPage(item)))
+        return nullptr;
+    return m_console.get();
+}
+
+bool SimSession::showPage(const QString& item)
+{
+    return m_console && ConsoleDriver::click(m_console.get(), item) && waitLoaded();
+}
+
+bool SimSession::waitLoaded() const
+{
+    OrvConsole* console = m_console.get();
+    return console && QTest::qWaitFor([console] { return ConsoleDriver::loaded(console); }, LoadTimeoutMs);
 }
 
 void SimSession::closeConsole()

@@ -1,0 +1,235 @@
+// DeviceClient against the scripted fake library: the blocks each save and disk command
+// sends, refusals, and what the caches show afterwards.
+#include "client/DeviceBlocks.h"
+#include "client/DeviceClient.h"
+#include "pages/TcpIpRecord.h"
+#include "pages/encode/EncodeLayout.h"
+#include "pages/recordplan/RecordPlanRecord.h"
+#include "pages/storage/StorageRecord.h"
+#include "support/ClientScript.h"
+
+#include <QtTest>
+
+namespace B = DeviceBlocks;
+namespace E = EncodeLayout;
+
+class TestDeviceClientWrite : public QObject, public ClientScript
+{
+    Q_OBJECT
+
+private slots:
+    void init() { startFake(); }
+    void cleanup() { stopFake(); }
+
+    void saveNetwork_data()
+    {
+        QTest::addColumn<int>("networkResult");
+        QTest::addColumn<int>("dnsResult");
+        QTest::addColumn<bool>("expOk");
+        QTest::addColumn<int>("expCallCount");
+        QTest::newRow("both blocks") << 1 << 1 << true << 2;
+        QTest::newRow("network block refused: nothing more") << 0 << 1 << false << 1;
+        QTest::newRow("DNS block refused") << 1 << 0 << false << 2;
+    }
+    void saveNetwork()
+    {
+        QFETCH(int, networkResult);
+        QFETCH(int, dnsResult);
+        QFETCH(bool, expOk);
+        QFETCH(int, expCallCount);
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        scriptAllPages(1);
+        QByteArray old(TcpIpRecord::Size, '\0');
+        QVERIFY(c->ReadNetwork(old.data(), true));
+
+        m_fake->script(Op::SetDeviceConfig, B::CmdNetwork, ok(QByteArray(), networkResult));
+        m_fake->script(Op::SetDeviceConfig, B::CmdDns, ok(QByteArray(), dnsResult));
+        m_fake->clearCalls();
+        const QByteArray rec = pattern(TcpIpRecord::Size, 80);
+        QCOMPARE(c->SaveNetwork(rec.constData()), expOk);
+        QCOMPARE(c->GetError(1), expOk ? 0 : 1);
+        const QStringList all = {"SetDeviceConfig 42 2 -1 1928 3000", "SetDeviceConfig 42 28 -1 288 3000"};
+        QCOMPARE(describeAll(m_fake->calls()), all.mid(0, expCallCount));
+        const auto calls = m_fake->calls();
+        QCOMPARE(calls[0].data, rec.mid(TcpIpRecord::NetworkBlock, TcpIpRecord::NetworkBlockSize));
+        if (expCallCount > 1) QCOMPARE(calls[1].data, rec.mid(TcpIpRecord::DnsBlock, TcpIpRecord::DnsBlockSize));
+
+        // The next load without refresh shows the saved record, or the old one after a failure.
+        m_fake->clearCalls();
+        QByteArray shown(TcpIpRecord::Size, '\0');
+        QVERIFY(c->ReadNetwork(shown.data(), false));
+        QCOMPARE(m_fake->calls().size(), 0);
+        QCOMPARE(shown, expOk ? rec : old);
+    }
+
+    void saveNetworkWithoutCacheCreatesIt()
+    {
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        m_fake->script(Op::SetDeviceConfig, ok());
+        const QByteArray rec = pattern(TcpIpRecord::Size, 81);
+        QVERIFY(c->SaveNetwork(rec.constData()));
+        m_fake->clearCalls();
+        QByteArray shown(TcpIpRecord::Size, '\0');
+        QVERIFY(c->ReadNetwork(shown.data(), false));
+        QCOMPARE(m_fake->calls().size(), 0);
+        QCOMPARE(shown, rec);
+    }
+
+    void saveRecordPlan_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("accepted") << 1;
+        QTest::newRow("refused") << 0;
+    }
+    void saveRecordPlan()
+    {
+        QFETCH(int, result);
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        scriptAllPages(1);
+        QByteArray old(RecordPlanRecord::Size, '\0');
+        QVERIFY(c->ReadRecordPlan(old.data(), true));
+        m_fake->script(Op::SetDeviceConfig, B::CmdRecordPlan, ok(QByteArray(), result));
+        m_fake->clearCalls();
+        const QByteArray rec = pattern(RecordPlanRecord::Size, 82);
+        QCOMPARE(c->SaveRecordPlan(rec.constData()), result != 0);
+        QCOMPARE(c->GetError(1), result ? 0 : 1);
+        QCOMPARE(describeAll(m_fake->calls()), QStringList({"SetDeviceConfig 42 5 -1 37888 3000"}));
+        QCOMPARE(m_fake->calls()[0].data, rec.mid(RecordPlanRecord::PlanBlock, RecordPlanRecord::PlanBlockSize));
+        m_fake->clearCalls();
+        QByteArray shown(RecordPlanRecord::Size, '\0');
+        QVERIFY(c->ReadRecordPlan(shown.data(), false));
+        QCOMPARE(m_fake->calls().size(), 0);
+        QCOMPARE(shown, result ? rec : old);
+    }
+
+    void saveEncode_data()
+    {
+        QTest::addColumn<int>("localFlag");
+        QTest::addColumn<int>("netFlag");
+        QTest::addColumn<int>("localCount");
+        QTest::addColumn<int>("mainResult");
+        QTest::addColumn<int>("subResult");
+        QTest::addColumn<int>("localResult");
+        QTest::addColumn<bool>("expOk");
+        QTest::addColumn<QStringList>("expCalls");
+        const QString local5000 = "SetDeviceConfig 42 3 -1 12288 5000";
+        const QString local3000 = "SetDeviceConfig 42 3 -1 12288 3000";
+        const QString main = "SetNetEncodeConfig 42 0", sub = "SetNetEncodeConfig 42 1";
+        QTest::newRow("local settings") << 1 << 0 << 4 << 1 << 1 << 1 << true << QStringList({local5000});
+        QTest::newRow("both flags: local blocks only") << 1 << 1 << 4 << 1 << 1 << 1 << true
+                                                      << QStringList({local5000});
+        QTest::newRow("local write refused") << 1 << 0 << 4 << 1 << 1 << 0 << false << QStringList({local5000});
+        QTest::newRow("network only device") << 0 << 1 << 0 << 1 << 1 << 1 << true << QStringList({main, sub});
+        QTest::newRow("network with local channels") << 0 << 1 << 2 << 1 << 1 << 1 << true
+                                                    << QStringList({main, sub, local3000});
+        QTest::newRow("main refused: stops") << 0 << 1 << 2 << 0 << 1 << 1 << false << QStringList({main});
+        QTest::newRow("sub refused: stops") << 0 << 1 << 2 << 1 << 0 << 1 << false << QStringList({main, sub});
+        QTest::newRow("local part refused") << 0 << 1 << 2 << 1 << 1 << 0 << false
+                                            << QStringList({main, sub, local3000});
+        QTest::newRow("neither flag") << 0 << 0 << 4 << 1 << 1 << 1 << false << QStringList();
+    }
+    void saveEncode()
+    {
+        QFETCH(int, localFlag);
+        QFETCH(int, netFlag);
+        QFETCH(int, localCount);
+        QFETCH(int, mainResult);
+        QFETCH(int, subResult);
+        QFETCH(int, localResult);
+        QFETCH(bool, expOk);
+        QFETCH(QStringList, expCalls);
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        scriptAllPages(1);
+        QByteArray old(E::Size, '\0');
+        QVERIFY(c->ReadEncode(old.data(), true));
+
+        m_fake->script(Op::SetNetEncodeConfig, 0, ok(QByteArray(), mainResult));
+        m_fake->script(Op::SetNetEncodeConfig, 1, ok(QByteArray(), subResult));
+        m_fake->script(Op::SetDeviceConfig, B::CmdLocalEncode, ok(QByteArray(), localResult));
+        m_fake->clearCalls();
+        QByteArray rec = pattern(E::Size, 83);
+        putI32(rec, E::LocalSettingsFlag, localFlag);
+        putI32(rec, E::NetworkFlag, netFlag);
+        putI32(rec, E::ChannelCounts + E::CountsLocal, localCount);
+        QCOMPARE(c->SaveEncode(rec.constData()), expOk);
+        QCOMPARE(c->GetError(1), expOk ? 0 : 1);
+        QCOMPARE(describeAll(m_fake->calls()), expCalls);
+        for (const auto& call : m_fake->calls()) {
+            if (call.op == Op::SetDeviceConfig)
+                QCOMPARE(call.data, rec.mid(E::LocalChannels, E::LocalChannelsSize));
+            else if (call.stream == 0)
+                QCOMPARE(call.data, rec.mid(E::NetConfigMain, E::NetConfigSize));
+            else
+                QCOMPARE(call.data, rec.mid(E::NetConfigSub, E::NetConfigSize));
+        }
+        m_fake->clearCalls();
+        QByteArray shown(E::Size, '\0');
+        QVERIFY(c->ReadEncode(shown.data(), false));
+        QCOMPARE(m_fake->calls().size(), 0);
+        QVERIFY(shown == (expOk ? rec : old));
+    }
+
+    void runDiskCommand_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("lastError");
+        QTest::addColumn<bool>("expOk");
+        QTest::addColumn<QStringList>("expCalls");
+        const QString local = "ControlDevice 42 2 50000", net = "ControlDevice 42 103 50000";
+        QTest::newRow("first list") << 0 << 1 << 1 << 0 << true << QStringList({local});
+        QTest::newRow("first list refused, even in progress") << 0 << 0 << 0 << 2 << false << QStringList({local});
+        QTest::newRow("second list") << 1 << 2 << 1 << 0 << true << QStringList({net});
+        QTest::newRow("second list format in progress") << 1 << 0 << 0 << 2 << true
+                                                        << QStringList({net, "GetSdkLastError"});
+        QTest::newRow("second list format timed out") << 1 << 0 << 0 << 3 << false
+                                                      << QStringList({net, "GetSdkLastError"});
+        QTest::newRow("second list read-only refused") << 1 << 2 << 0 << 2 << false << QStringList({net});
+        QTest::newRow("unknown list") << 2 << 0 << 1 << 0 << false << QStringList();
+        QTest::newRow("negative list") << -1 << 0 << 1 << 0 << false << QStringList();
+    }
+    void runDiskCommand()
+    {
+        QFETCH(int, target);
+        QFETCH(int, operation);
+        QFETCH(int, result);
+        QFETCH(int, lastError);
+        QFETCH(bool, expOk);
+        QFETCH(QStringList, expCalls);
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        scriptAllPages(1);
+        QByteArray cached(StorageRecord::Size, '\0');
+        QVERIFY(c->ReadStorage(cached.data(), true));
+
+        Reply r = ok(QByteArray(), result);
+        r.lastError = lastError;
+        m_fake->script(Op::ControlDevice, r);
+        m_fake->clearCalls();
+        QByteArray rec = cached;
+        putI32(rec, StorageRecord::TargetList, target);
+        putI32(rec, StorageRecord::Command, 0x11223344);
+        putI32(rec, StorageRecord::CommandDisk, 3);
+        putI32(rec, StorageRecord::CommandOperation, operation);
+        QCOMPARE(c->RunDiskCommand(rec.constData()), expOk);
+        QCOMPARE(c->GetError(1), expOk ? 0 : 1);
+        QCOMPARE(describeAll(m_fake->calls()), expCalls);
+        if (!expCalls.isEmpty())
+            QCOMPARE(m_fake->calls()[0].data, rec.mid(StorageRecord::Command, B::DiskCommandSize));
+
+        // The storage cache is left as the last read made it.
+        m_fake->clearCalls();
+        QByteArray shown(StorageRecord::Size, '\0');
+        QVERIFY(c->ReadStorage(shown.data(), false));
+        QCOMPARE(m_fake->calls().size(), 0);
+        QCOMPARE(shown, cached);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceClientWrite)
+#include "tst_deviceclientwrite.moc"
