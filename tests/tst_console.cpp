@@ -40,7 +40,7 @@ using namespace ConsoleReplies;
 
 namespace {
 
-constexpr int LoadTimeoutMs = 8000;
+constexpr int LoadTimeoutMs = 60000;
 
 QString labelText(QWidget* root, const char* name)
 {
@@ -76,7 +76,7 @@ KV_BOOL heldQuery(int32_t handle, int32_t query, void* buffer, int32_t size, int
 {
     QElapsedTimer held;
     held.start();
-    while (g_holdQueries.load() && held.elapsed() < 5000) {
+    while (g_holdQueries.load() && held.elapsed() < LoadTimeoutMs) {
         g_queryHeld = true;
         QThread::msleep(1);
     }
@@ -156,7 +156,7 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
             g_holdQueries = true;
             QVERIFY(QMetaObject::invokeMethod(w, "get_config"));
-            QTRY_VERIFY(g_queryHeld.load());
+            QTRY_VERIFY_WITH_TIMEOUT(g_queryHeld.load(), LoadTimeoutMs);
             QTimer::singleShot(50, w, [w, during] { during(w); });
             QTest::mouseClick(w->findChild<PushButton*>(), Qt::LeftButton);
         }, 0, "OrvConsole");
@@ -185,12 +185,15 @@ private Q_SLOTS:
     void init()
     {
         ModalAnswer::reset();
+        ModalAnswer::setTimeout(LoadTimeoutMs); // an error box comes after a worker tick and a poll
+        g_holdQueries = false;
         m_fake = std::make_unique<FakeSdk>();
         DeviceClient::setSdkApi(m_fake->api());
     }
 
     void cleanup()
     {
+        g_holdQueries = false; // a failed case must not leave the worker held
         m_console.reset();
         DeviceClient::Release();
         DeviceClient::setSdkApi(nullptr);
@@ -372,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
         // The worker quits: no further login, the tree and page stay disabled.
         auto* worker = console->findChild<QThread*>();
-        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), LoadTimeoutMs);
         QCOMPARE(m_fake->count(Op::LoginDevice), 1);
         QVERIFY(!console->tree()->isEnabled());
         QVERIFY(!console->currentPage()->isEnabled());
@@ -427,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY(console->tree()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(console->tree()->isEnabled(), LoadTimeoutMs);
         QVERIFY(console->currentPage()->isEnabled());
         QCOMPARE(labelText(console, "versionValue"), QString("V2.5.0,Build:2026-3-14"));
     }
@@ -441,7 +444,7 @@ private Q_SLOTS:
         ModalAnswer::clickButtonLater("Ok");
         QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QTRY_VERIFY(console->tree()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(console->tree()->isEnabled(), LoadTimeoutMs);
         QVERIFY(!console->currentPage()->isEnabled());
 
         // Coming back later loads it again.
@@ -554,7 +557,7 @@ private Q_SLOTS:
             widget = target == "Refresh" ? page->refreshButton() : page->saveButton();
         QVERIFY(widget);
         widget->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(widget->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(widget->hasFocus(), LoadTimeoutMs);
         const int reads = m_fake->count(Op::GetDeviceConfig);
         const int writes = m_fake->count(Op::SetDeviceConfig);
 

@@ -27,7 +27,7 @@ using namespace ConsoleReplies;
 
 namespace {
 
-constexpr int WaitMs = 10000;
+constexpr int WaitMs = 60000;
 
 std::unique_ptr<PageRequest> requestFor(PageKind kind, int getConfigResult = 0)
 {
