@@ -302,4 +302,19 @@ QString BlockValidator::recordPlan(const QByteArray& block)
     return QString();
 }
 
+QString BlockValidator::settings(const DeviceImage& device, const QByteArray (&netReference)[2])
+{
+    QString why = network(device.network, device.cardCount);
+    if (why.isEmpty())
+        why = dns(device.dns);
+    if (why.isEmpty() && !device.localEncode.isEmpty())
+        why = localEncode(device.localEncode, device);
+    for (int s = 0; s < 2 && why.isEmpty(); ++s)
+        if (!device.netConfig[s].isEmpty())
+            why = netEncodeConfig(device.netConfig[s], netReference[s], device.netAbility[s], device.networkChannels);
+    if (why.isEmpty())
+        why = recordPlan(device.recordPlan);
+    return why;
+}
+
 }

@@ -1,0 +1,31 @@
+// The recorder's encode settings as requests see them: the local channels' streams, and the
+// network channels' abilities, streams and ability words. Not thread-safe: the model calls it
+// under its lock.
+#ifndef SIM_ENCODESTATE_H
+#define SIM_ENCODESTATE_H
+
+#include "recorder-sim/RecordState.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace sim {
+
+class EncodeState : public RecordState
+{
+public:
+    using RecordState::RecordState;
+
+    // A written CmdLocalEncode block; see DeviceModel::setConfig.
+    int writeLocal(int32_t command, const QByteArray& block);
+
+    // See DeviceModel's netEncodeAbility, netEncodeConfig, setNetEncodeConfig, netAbilityWord.
+    int netAbility(int32_t stream, QByteArray* reply) const;
+    int netConfig(int32_t stream, QByteArray* reply) const;
+    int writeNetConfig(int32_t stream, const QByteArray& block);
+    int abilityWord(int32_t channel, QByteArray* reply) const;
+};
+
+}
+
+#endif

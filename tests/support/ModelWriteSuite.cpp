@@ -1,0 +1,11 @@
+#include "support/ModelWriteSuite.h"
+
+void ModelWriteSuite::acceptedWrite()
+{
+    checkAcceptedWrite();
+}
+
+void ModelWriteSuite::refusedWrite()
+{
+    checkRefusedWrite();
+}
