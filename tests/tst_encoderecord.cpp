@@ -1,3 +1,4 @@
+// Kept as one file: every case reads the same record layout through the same offsets and tables.
 // The encode record's field offsets and bounds, the channel-kind rule, the value tables and the
 // network size texts.
 #include "pages/encode/EncodeRecord.h"
