@@ -13,6 +13,7 @@
 #include "widgets/PushButton.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -385,8 +386,33 @@ void OrvConsole::showItem(int id, bool load)
     m_current->show();
 }
 
+void OrvConsole::lockForOperation()
+{
+    // A click during a refresh or save (a day's settings, another channel) would work on a
+    // record about to be replaced: the page and the tree wait for the outcome, as for a load.
+    m_pageWasEnabled = m_current && m_current->isEnabled();
+    QWidget* focus = QApplication::focusWidget();
+    m_focusBefore = (focus && isAncestorOf(focus)) ? focus : nullptr;
+    m_tree->setEnabled(false);
+    if (m_current)
+        m_current->setEnabled(false);
+}
+
+void OrvConsole::unlockAfterOperation(bool pageToo)
+{
+    m_tree->setEnabled(true);
+    if (pageToo && m_current)
+        m_current->setEnabled(true);
+    // Disabling took the focus away; a keyboard user goes on from where they were.
+    if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
+    m_pageWasEnabled = false;
+}
+
 void OrvConsole::requestLoad()
 {
+    m_pageWasEnabled = false;
     m_session->request(StateLoad, requestForCurrentPage());
 }
 
@@ -438,6 +464,7 @@ void OrvConsole::get_config()
     if (!m_session->acceptsRequest())
         return;
     std::unique_ptr<PageRequest> request = requestForCurrentPage();
+    lockForOperation();
     m_movie->start();
     m_busy->show();
     m_busy->raise();
@@ -455,7 +482,7 @@ void OrvConsole::save_config()
         const int answer = KvMessageBox::ShowMessage(
             this, tr("Warning"),
             tr("System needs to restart to activate new disk status. Would you like to restart now?"),
-            ButtonYes | ButtonNo);
+            ButtonYes | ButtonNo, ButtonNo);
         if (!alive || answer != ButtonYes)
             return;
         // An operation may have started while the question was open.
@@ -468,6 +495,7 @@ void OrvConsole::save_config()
         request->record = QByteArray(size, '\0');
         request->getConfigResult = m_current->GetConfig(request->record.data(), size);
     }
+    lockForOperation();
     m_movie->start();
     m_busy->show();
     m_busy->raise();
@@ -547,9 +575,7 @@ void OrvConsole::pollOperation()
             return;
         }
         m_loadQueued = false;
-        m_tree->setEnabled(true);
-        if (m_current)
-            m_current->setEnabled(true);
+        unlockAfterOperation(true);
         return;
     }
     const bool queued = m_loadQueued;
@@ -561,7 +587,9 @@ void OrvConsole::pollOperation()
         requestLoad();
         return;
     }
-    m_tree->setEnabled(true);
+    // A failed load leaves its page disabled; a failed refresh or save gives the page back
+    // as it was.
+    unlockAfterOperation(m_pageWasEnabled);
 }
 
 bool OrvConsole::showError(const QString& text)

@@ -6,6 +6,7 @@
 #include "widgets/DropShadowWidget.h"
 
 #include <QModelIndex>
+#include <QPointer>
 #include <atomic>
 #include <memory>
 
@@ -78,6 +79,8 @@ private:
     void startPageBusy();
     bool busyRunning() const;
     void requestLoad();
+    void lockForOperation();
+    void unlockAfterOperation(bool pageToo);
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
     // The page of KIND, built now if it was not yet; null for no page.
     OrvDlg* page(ConsoleRules::PageKind kind);
@@ -126,6 +129,8 @@ private:
     bool m_inMessage = false;        // a message box is open inside the poll
     bool m_pollMissed = false;       // a poll was skipped while the box was open
     bool m_pagesScheduled = false;   // the pages not shown first are being built
+    bool m_pageWasEnabled = false;   // the page was usable before the refresh or save
+    QPointer<QWidget> m_focusBefore; // where the focus was before the operation took it
     bool m_paintHeld = false;
     bool m_paintDeferred = false;    // an update request came while the paint was held
 };

@@ -77,6 +77,8 @@ private slots:
     void windowSetup();
     void buttonsInFixedOrderRightAligned_data();
     void buttonsInFixedOrderRightAligned();
+    void returnClicksTheDefaultButton_data();
+    void returnClicksTheDefaultButton();
     void escapeReturnsOk_data();
     void escapeReturnsOk();
     void sizeFollowsText_data();
@@ -155,7 +157,13 @@ void TestMessageBox::buttonsInFixedOrderRightAligned_data()
     QTest::newRow("yes/no, yes") << 0x14000 << QStringList{"Yes", "No"} << "Yes" << kYes;
     QTest::newRow("all three, yes") << (kNo | kOk | kYes) << QStringList{"Ok", "Yes", "No"} << "Yes" << kYes;
     QTest::newRow("no and ok, ok") << (kNo | kOk) << QStringList{"Ok", "No"} << "Ok" << kOk;
-    QTest::newRow("other bits ignored") << (kNo | 0x1 | 0x800) << QStringList{"No"} << "No" << kNo;
+    QTest::newRow("other bits ignored") << (kNo | 0x1 | 0x2000) << QStringList{"No"} << "No" << kNo;
+    QTest::newRow("save/discard/cancel, discard") << (0x800 | 0x800000 | 0x400000)
+                                                  << QStringList{"Save", "Discard", "Cancel"} << "Discard" << 0x800000;
+    QTest::newRow("save/discard/cancel, cancel") << (0x800 | 0x800000 | 0x400000)
+                                                 << QStringList{"Save", "Discard", "Cancel"} << "Cancel" << 0x400000;
+    QTest::newRow("save/discard/cancel, save") << (0x800 | 0x800000 | 0x400000)
+                                               << QStringList{"Save", "Discard", "Cancel"} << "Save" << 0x800;
 }
 
 void TestMessageBox::buttonsInFixedOrderRightAligned()
@@ -188,6 +196,32 @@ void TestMessageBox::buttonsInFixedOrderRightAligned()
     }
 }
 
+void TestMessageBox::returnClicksTheDefaultButton_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<int>("expected");
+    // A question that destroys something must not be answered Yes by a stray Return.
+    QTest::newRow("yes/no, default no") << (kYes | kNo) << kNo << kNo;
+    QTest::newRow("yes/no, no default") << (kYes | kNo) << 0 << kYes;
+    QTest::newRow("save/discard/cancel, default cancel") << (0x800 | 0x800000 | 0x400000) << 0x400000 << 0x400000;
+    QTest::newRow("default not among the buttons") << kOk << kNo << kOk;
+}
+
+void TestMessageBox::returnClicksTheDefaultButton()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(int, expected);
+    ModalAnswer::actLater([](QWidget* box) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(target, Qt::Key_Return);
+    }, 0, "KvMessageBox");
+    const int result = KvMessageBox::ShowMessage(nullptr, QStringLiteral("Warning"),
+                                                 QString::fromLatin1(kShortText), buttons, defaultButton);
+    QCOMPARE(result, expected);
+}
+
 void TestMessageBox::escapeReturnsOk_data()
 {
     QTest::addColumn<int>("buttons");
@@ -196,7 +230,8 @@ void TestMessageBox::escapeReturnsOk_data()
     QTest::newRow("yes/no dismissed") << 0x14000 << 2;
     QTest::newRow("ok dismissed") << kOk << 1;
     QTest::newRow("no buttons at all") << 0 << 0;
-    QTest::newRow("only unknown bits") << 0x800 << 0;
+    QTest::newRow("only unknown bits") << 0x2000 << 0;
+    QTest::newRow("save/discard/cancel") << (0x800 | 0x800000 | 0x400000) << 3;
 }
 
 void TestMessageBox::escapeReturnsOk()

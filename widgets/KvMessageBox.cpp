@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 // Height of the title strip; only presses inside it drag the box.
@@ -41,7 +42,8 @@ KvMessageBox::KvMessageBox()
     m_mainLayout->addLayout(m_buttonRow);
 }
 
-int KvMessageBox::ShowMessage(QWidget* parent, const QString& title, const QString& text, int buttons)
+int KvMessageBox::ShowMessage(QWidget* parent, const QString& title, const QString& text, int buttons,
+                              int defaultButton)
 {
     Q_UNUSED(parent);
 
@@ -53,12 +55,18 @@ int KvMessageBox::ShowMessage(QWidget* parent, const QString& title, const QStri
     box->setAccessibleDescription(text);
     box->setMessageText(text);
 
-    if (buttons & Ok)
-        box->addButton(Ok, tr("Ok"));
-    if (buttons & Yes)
-        box->addButton(Yes, tr("Yes"));
-    if (buttons & No)
-        box->addButton(No, tr("No"));
+    const std::pair<Button, const char*> order[] = {
+        {Ok, QT_TR_NOOP("Ok")}, {Yes, QT_TR_NOOP("Yes")}, {No, QT_TR_NOOP("No")},
+        {Save, QT_TR_NOOP("Save")}, {Discard, QT_TR_NOOP("Discard")}, {Cancel, QT_TR_NOOP("Cancel")}};
+    for (const auto& entry : order) {
+        if (!(buttons & entry.first))
+            continue;
+        QPushButton* button = box->addButton(entry.first, tr(entry.second));
+        if (entry.first == defaultButton) {
+            button->setDefault(true);
+            button->setFocus();
+        }
+    }
 
     box->exec();
 
@@ -78,7 +86,7 @@ void KvMessageBox::setMessageText(const QString& text)
     m_text = text;
 }
 
-void KvMessageBox::addButton(int value, const QString& caption)
+QPushButton* KvMessageBox::addButton(int value, const QString& caption)
 {
     QPushButton* button = new QPushButton(caption, this);
     button->setFixedSize(70, 25);
@@ -87,6 +95,7 @@ void KvMessageBox::addButton(int value, const QString& caption)
         m_result = value;
         close();
     });
+    return button;
 }
 
 void KvMessageBox::mousePressEvent(QMouseEvent* event)

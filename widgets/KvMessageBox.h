@@ -6,6 +6,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QVBoxLayout;
 
@@ -16,13 +17,15 @@ class KvMessageBox : public QDialog
     Q_OBJECT
 public:
     // Button values, those of QMessageBox::StandardButton.
-    enum Button { Ok = 0x400, Yes = 0x4000, No = 0x10000 };
+    enum Button { Ok = 0x400, Save = 0x800, Yes = 0x4000, No = 0x10000, Cancel = 0x400000, Discard = 0x800000 };
 
     // Shows TITLE and TEXT with the buttons whose bits are set in BUTTONS (always in the
-    // order Ok, Yes, No) and blocks until the box closes. Returns the value of the button
-    // clicked, or Ok when the box was closed any other way (Escape). PARENT is accepted for
-    // the callers' convenience; the box is always a parentless top-level window.
-    static int ShowMessage(QWidget* parent, const QString& title, const QString& text, int buttons);
+    // order Ok, Yes, No, Save, Discard, Cancel) and blocks until the box closes. Returns the
+    // value of the button clicked, or Ok when the box was closed any other way (Escape).
+    // DEFAULT_BUTTON, when one of BUTTONS, has the focus and is what Return clicks. PARENT is
+    // accepted for the callers' convenience; the box is always a parentless top-level window.
+    static int ShowMessage(QWidget* parent, const QString& title, const QString& text, int buttons,
+                           int defaultButton = 0);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,7 +37,7 @@ private:
     KvMessageBox();
 
     void setMessageText(const QString& text);
-    void addButton(int value, const QString& caption);
+    QPushButton* addButton(int value, const QString& caption);
 
     int m_result = Ok;
     QVBoxLayout* m_mainLayout = nullptr;

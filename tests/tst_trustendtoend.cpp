@@ -1,0 +1,181 @@
+// What the user does while the recorder is still answering, through the console against a
+// slow recorder simulator: nothing clicked during a refresh or a save reaches a record about
+// to be replaced.
+#include "client/DeviceBlocks.h"
+#include "console/OrvConsole.h"
+#include "pages/CIPLineEdit.h"
+#include "pages/COneIPLineEdit.h"
+#include "pages/recordplan/RecordPlanDlg.h"
+#include "pages/recordplan/RecordPlanRecord.h"
+#include "pages/recordplan/TimerSetDlg.h"
+#include "recorder-sim/RecorderSim.h"
+#include "recorder-sim/SimFaults.h"
+#include "support/ConsoleDriver.h"
+#include "support/ModalAnswer.h"
+#include "support/SimSession.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+namespace P = RecordPlanRecord;
+constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
+constexpr int SlowAnswerMs = 1500;
+using ConsoleDriver::loaded;
+
+QPushButton* button(QWidget* page, const QString& text)
+{
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TrustEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimSession> m_session;
+
+    OrvConsole* console() const { return m_session->console(); }
+    sim::DeviceModel& model() const { return m_session->recorder().model(); }
+
+    void slowRecorder(int delayMs)
+    {
+        sim::SimFaults faults;
+        faults.delayMs = delayMs;
+        m_session->recorder().setFaults(faults);
+    }
+
+    // The recorder's plan block inside a page-sized record, so the record's offsets apply.
+    QByteArray recorderPlan()
+    {
+        QByteArray block;
+        if (model().getConfig(DeviceBlocks::CmdRecordPlan, -1, &block) != 0 || block.size() != P::PlanBlockSize)
+            return QByteArray();
+        QByteArray record(P::Size, '\0');
+        record.replace(P::PlanBlock, block.size(), block);
+        return record;
+    }
+
+    static void selectChannel(RecordPlanDlg* page, int c)
+    {
+        page->findChild<QComboBox*>("channelBox")->setCurrentIndex(c);
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentChannel(), c, LoadTimeoutMs);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ModalAnswer::reset();
+        ModalAnswer::setTimeout(LoadTimeoutMs);
+        m_session = std::make_unique<SimSession>();
+        QString error;
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        m_session.reset();
+    }
+
+    // Channel 3, a slow Refresh, and a click on Monday's settings while it runs: nothing
+    // opens, and the edit made once the Refresh has landed reaches channel 3 alone.
+    void aDayClickedDuringARefreshOpensNothing()
+    {
+        OrvConsole* c = m_session->openPage("Rcord Config");
+        QVERIFY(c);
+        auto* page = qobject_cast<RecordPlanDlg*>(c->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentChannel(), 0, LoadTimeoutMs);
+        selectChannel(page, 2);
+        const QByteArray before = recorderPlan();
+
+        slowRecorder(SlowAnswerMs);
+        QTest::mouseClick(button(page, "Refresh"), Qt::LeftButton);
+        QVERIFY(!page->isEnabled());
+        QVERIFY(!c->tree()->isEnabled());
+        auto* monday = page->findChild<QPushButton*>("settingsButton1");
+        QVERIFY(monday);
+        QTest::mouseClick(monday, Qt::LeftButton);
+        QVERIFY(!page->editor()->isVisible());
+        QVERIFY(c->operationRunning()); // the click came while the recorder was still answering
+
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(c), LoadTimeoutMs);
+        slowRecorder(0);
+        QVERIFY(!page->editor()->isVisible());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+
+        // Once it has landed the page is the user's again.
+        selectChannel(page, 2);
+        QTest::mouseClick(monday, Qt::LeftButton);
+        TimerSetDlg* editor = page->editor();
+        QVERIFY(editor->isVisible());
+        editor->findChild<QTimeEdit*>("start2")->setTime(QTime(9, 0));
+        editor->findChild<QTimeEdit*>("end2")->setTime(QTime(10, 30));
+        QTest::mouseClick(editor->findChild<QCheckBox*>("motion2"), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(c), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+
+        const QByteArray after = recorderPlan();
+        QCOMPARE(after.size(), P::Size);
+        QCOMPARE(before.size(), P::Size);
+        const P::Period got = P::period(after.constData(), after.size(), 2, 1, 1);
+        QCOMPARE(got.startHour, 9);
+        QCOMPARE(got.endHour, 10);
+        QCOMPARE(got.endMinute, 30);
+        QVERIFY(got.flags & P::FlagMotion);
+        // Every other channel is as it was.
+        for (int ch = 0; ch < P::MaxChannels; ++ch) {
+            if (ch == 2)
+                continue;
+            QCOMPARE(after.mid(P::channel(ch), P::ChannelSize), before.mid(P::channel(ch), P::ChannelSize));
+        }
+    }
+
+    // The same rule on the TCP/IP page and for a Save: while the recorder answers, the
+    // address fields and the tree take nothing; afterwards the focus is where it was.
+    void aSlowSaveTakesNoInputThenGivesTheFocusBack()
+    {
+        OrvConsole* c = m_session->openPage("TCP/IP");
+        QVERIFY(c);
+        OrvDlg* page = c->currentPage();
+        QPushButton* save = button(page, "Save");
+        QVERIFY(save);
+        c->activateWindow();
+        save->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(save->hasFocus(), LoadTimeoutMs);
+
+        slowRecorder(SlowAnswerMs);
+        QTest::keyClick(save, Qt::Key_Space);
+        QVERIFY(c->operationRunning());
+        QVERIFY(!page->isEnabled());
+        QVERIFY(!c->tree()->isEnabled());
+        auto* ip = page->findChild<CIPLineEdit*>("ipEdit");
+        QVERIFY(ip);
+        const QString shown = ip->address();
+        QTest::keyClicks(ip->field(3), "7");
+        QCOMPARE(ip->address(), shown);
+
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(c), LoadTimeoutMs);
+        slowRecorder(0);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QVERIFY(page->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(save->hasFocus(), LoadTimeoutMs);
+    }
+};
+
+QTEST_MAIN(TrustEndToEndTest)
+#include "tst_trustendtoend.moc"
