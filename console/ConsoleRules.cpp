@@ -57,4 +57,20 @@ QString loginMessage(int code)
     return QCoreApplication::translate("OrvConsole", text);
 }
 
+QString loginAdvice(int code)
+{
+    const char* text = nullptr;
+    switch (code) {
+    case 1: text = QT_TRANSLATE_NOOP("OrvConsole", "Close this window and log in again with the right password."); break;
+    case 2: text = QT_TRANSLATE_NOOP("OrvConsole", "Close this window and log in again with a user the recorder knows."); break;
+    case 4: text = QT_TRANSLATE_NOOP("OrvConsole", "This user is logged in elsewhere. Close this window, end that session and log in again."); break;
+    case 5: text = QT_TRANSLATE_NOOP("OrvConsole", "Close this window and log in again once the user has been unlocked."); break;
+    case 6: text = QT_TRANSLATE_NOOP("OrvConsole", "Close this window and log in again with a valid user."); break;
+    default:
+        text = QT_TRANSLATE_NOOP("OrvConsole", "Close this window, check the recorder's address and port and that it is on the network, and log in again.");
+        break;
+    }
+    return QCoreApplication::translate("OrvConsole", text);
+}
+
 }

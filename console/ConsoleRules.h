@@ -20,6 +20,8 @@ int recordSize(PageKind kind);
 // The message shown for a failed login; empty for the codes the worker simply retries.
 QString loginMessage(int code);
 bool loginRetried(int code);
+// What to do after a login that failed for good with CODE.
+QString loginAdvice(int code);
 
 }
 

@@ -217,6 +217,11 @@ ConsoleSession::LoginPoll ConsoleSession::pollLogin(QString* message)
     return LoginPoll::Retry;
 }
 
+int ConsoleSession::loginCode() const
+{
+    return DeviceClient::Instance()->GetError(0);
+}
+
 bool ConsoleSession::takeOutcome(int* result, std::unique_ptr<PageRequest>* finished)
 {
     if (m_state.load() != StateIdle)

@@ -63,6 +63,8 @@ public:
     // User-interface thread: how the last login attempt ended; MESSAGE gets the text to show
     // for Failed and Disconnected. A disconnect is reported once.
     LoginPoll pollLogin(QString* message);
+    // The code of the last login attempt (the client's login error).
+    int loginCode() const;
     // User-interface thread: true once the worker finished the page operation; RESULT is the
     // client's operation result, FINISHED the record read, if any.
     bool takeOutcome(int* result, std::unique_ptr<PageRequest>* finished);

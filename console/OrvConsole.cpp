@@ -38,6 +38,8 @@ constexpr int TreeMinimumWidth = 180;
 // record cache comes well within it and is painted once, in its final state; a slower one
 // shows the busy state after it.
 constexpr int PaintHoldMs = 8;
+// Under the spinner at (400, 250, 40, 40), centred on it.
+const QRect BusyTextGeometry(300, 292, 240, 20);
 constexpr int ButtonOk = 0x400;
 constexpr int ButtonYes = 0x4000;
 constexpr int ButtonNo = 0x10000;
@@ -157,9 +159,17 @@ void OrvConsole::setUpBusyIndicator()
     // would decode the first one again.
     m_movie->setCacheMode(QMovie::CacheAll);
     m_busy->setMovie(m_movie);
+    // What the spinner waits for, in words, under it.
+    m_busyText = new QLabel(this);
+    m_busyText->setObjectName(QStringLiteral("busyText"));
+    m_busyText->setAlignment(Qt::AlignCenter);
+    m_busyText->setGeometry(BusyTextGeometry);
+    m_busyText->setStyleSheet(QStringLiteral("background-color: transparent; color: rgb(80, 80, 80);"));
+    m_busyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_busyText->hide();
     m_poll = new QTimer(this);
     connect(m_poll, SIGNAL(timeout()), this, SLOT(timer_movie()));
-    startBusy(LoginPollMs);
+    startBusy(LoginPollMs, loggingInText());
 }
 
 bool OrvConsole::sessionEnded() const
@@ -191,7 +201,8 @@ void OrvConsole::restartSession()
     m_tree->setEnabled(false);
     if (m_current)
         m_current->setEnabled(false);
-    startBusy(LoginPollMs);
+    hideLoginFailure();
+    startBusy(LoginPollMs, loggingInText());
     m_session->start();
 }
 
@@ -249,6 +260,8 @@ void OrvConsole::stopBusyForClose()
     }
     if (m_busy)
         m_busy->hide();
+    if (m_busyText)
+        m_busyText->hide();
     m_poll->stop();
 }
 
@@ -431,25 +444,68 @@ bool OrvConsole::busyRunning() const
     return m_movie && m_movie->state() == QMovie::Running;
 }
 
-void OrvConsole::startBusy(int pollMs)
+void OrvConsole::startBusy(int pollMs, const QString& what)
 {
     m_movie->start();
     m_busy->show();
     m_busy->raise();
+    showBusyText(what);
     m_poll->start(pollMs);
+}
+
+void OrvConsole::showBusyText(const QString& what)
+{
+    m_busyText->setText(what);
+    m_busyText->setAccessibleName(what);
+    m_busyText->show();
+    m_busyText->raise();
 }
 
 void OrvConsole::stopBusy()
 {
     m_movie->stop();
     m_busy->hide();
+    m_busyText->hide();
     m_poll->stop();
+}
+
+QString OrvConsole::loggingInText()
+{
+    return tr("Logging in\u2026");
+}
+
+void OrvConsole::showLoginFailure(int code, const QString& message)
+{
+    if (!m_loginFailure) {
+        m_loginFailure = new QLabel(this);
+        m_loginFailure->setObjectName(QStringLiteral("loginFailure"));
+        m_loginFailure->setAlignment(Qt::AlignCenter);
+        m_loginFailure->setWordWrap(true);
+        m_loginFailure->setMargin(40);
+        m_loginFailure->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
+        m_grid->addWidget(m_loginFailure, 0, 1);
+    }
+    const QString text = message + QStringLiteral("\n\n") + loginAdvice(code);
+    m_loginFailure->setText(text);
+    m_loginFailure->setAccessibleName(text);
+    if (m_current)
+        m_current->hide();
+    m_loginFailure->show();
+}
+
+void OrvConsole::hideLoginFailure()
+{
+    if (!m_loginFailure || m_loginFailure->isHidden())
+        return;
+    m_loginFailure->hide();
+    if (m_current)
+        m_current->show();
 }
 
 void OrvConsole::startPageBusy()
 {
     if (!busyRunning())
-        startBusy(OperationPollMs);
+        startBusy(OperationPollMs, tr("Reading\u2026"));
 }
 
 void OrvConsole::show_state()
@@ -468,6 +524,7 @@ void OrvConsole::get_config()
     m_movie->start();
     m_busy->show();
     m_busy->raise();
+    showBusyText(tr("Reading\u2026"));
     m_poll->start(OperationPollMs);
     m_session->request(StateRefresh, std::move(request));
 }
@@ -499,6 +556,7 @@ void OrvConsole::save_config()
     m_movie->start();
     m_busy->show();
     m_busy->raise();
+    showBusyText(kind == PageKind::Version ? tr("Reading\u2026") : tr("Saving\u2026"));
     m_poll->start(OperationPollMs);
     m_session->request(StateSave, std::move(request));
 }
@@ -537,13 +595,19 @@ void OrvConsole::pollLogin()
         return;
     case ConsoleSession::LoginPoll::LoggedIn:
         stopBusy();
-        startBusy(LoginPollMs);
+        startBusy(LoginPollMs, tr("Reading\u2026"));
         requestLoad();
         return;
-    case ConsoleSession::LoginPoll::Failed:
+    case ConsoleSession::LoginPoll::Failed: {
         stopBusy();
+        // Nothing more happens in this window: say so where the page would be, and what to do.
+        const int code = m_session->loginCode();
+        QPointer<OrvConsole> alive(this);
         showError(message);
+        if (alive)
+            showLoginFailure(code, message);
         return;
+    }
     case ConsoleSession::LoginPoll::Disconnected:
         if (!showError(message))
             return;

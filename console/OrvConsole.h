@@ -74,7 +74,12 @@ private Q_SLOTS:
 private:
     void setUpBusyIndicator();
     void stopBusyForClose();
-    void startBusy(int pollMs);
+    void startBusy(int pollMs, const QString& what);
+    void showBusyText(const QString& what);
+    static QString loggingInText();
+    // After a final login failure: the page area says what happened and what to do.
+    void showLoginFailure(int code, const QString& message);
+    void hideLoginFailure();
     void stopBusy();
     void startPageBusy();
     bool busyRunning() const;
@@ -121,6 +126,8 @@ private:
     QMovie* m_movie = nullptr;
     QLabel* m_busy = nullptr;
     QTimer* m_poll = nullptr;
+    QLabel* m_busyText = nullptr;     // what the busy indicator waits for
+    QLabel* m_loginFailure = nullptr; // made at the first final login failure
 
     ConsoleSession* m_session = nullptr;
 

@@ -352,20 +352,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("password") << 1 << "Password is error.";
-        QTest::newRow("user") << 2 << "The user is not exited.";
-        QTest::newRow("logined") << 4 << "The user has logined.";
-        QTest::newRow("locked") << 5 << "The user is locked.";
-        QTest::newRow("invalid") << 6 << "The user is invalid.";
-        QTest::newRow("main connect") << 9 << "Main Connect Fail.";
-        QTest::newRow("cannot connect") << int(KV_LOGIN_CANNOT_CONNECT) << "Fail To Connect.";
-        QTest::newRow("unknown code") << 77 << "Fail To Connect.";
+        QTest::addColumn<QString>("advice");
+        const QString check = "check the recorder's address and port";
+        QTest::newRow("password") << 1 << "Password is error." << "log in again with the right password";
+        QTest::newRow("user") << 2 << "The user is not exited." << "with a user the recorder knows";
+        QTest::newRow("logined") << 4 << "The user has logined." << "end that session";
+        QTest::newRow("locked") << 5 << "The user is locked." << "once the user has been unlocked";
+        QTest::newRow("invalid") << 6 << "The user is invalid." << "with a valid user";
+        QTest::newRow("main connect") << 9 << "Main Connect Fail." << check;
+        QTest::newRow("cannot connect") << int(KV_LOGIN_CANNOT_CONNECT) << "Fail To Connect." << check;
+        QTest::newRow("unknown code") << 77 << "Fail To Connect." << check;
     }
 
     void loginFailureShowsItsMessageAndStops()
     {
         QFETCH(int, code);
         QFETCH(QString, message);
+        QFETCH(QString, advice);
         scriptDevice();
         m_fake->script(Op::LoginDevice, loginReply(0, code));
         ModalAnswer::clickButtonLater("Ok");
@@ -380,6 +383,47 @@ private Q_SLOTS:
         QVERIFY(!console->tree()->isEnabled());
         QVERIFY(!console->currentPage()->isEnabled());
         QCOMPARE(console->operationState(), int(ConsoleRules::StateLogin));
+        // Not a grey window without a word: the page area says what happened and what to do,
+        // and the busy line is gone.
+        auto* failure = console->findChild<QLabel*>("loginFailure");
+        QVERIFY(failure);
+        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), LoadTimeoutMs);
+        QVERIFY(failure->text().startsWith(message));
+        QVERIFY2(failure->text().contains(advice), qPrintable(failure->text()));
+        QVERIFY(failure->text().contains("Close this window"));
+        QVERIFY(console->currentPage()->isHidden());
+        QVERIFY(!console->findChild<QLabel*>("busyText")->isVisible());
+        QVERIFY(console->findChild<PushButton*>()->isEnabled());
+    }
+
+    // Beside the spinner a line says what it waits for, and goes with it.
+    void theBusyLineSaysWhatIsHappening()
+    {
+        // Each line is looked at before control returns to the event loop, so before any
+        // outcome can be shown.
+        scriptDevice();
+        OrvConsole* console = open();
+        auto* line = console->findChild<QLabel*>("busyText");
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QString("Logging in\u2026"));
+        QCOMPARE(line->accessibleName(), line->text());
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QVERIFY(!line->isVisible());
+
+        QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QString("Reading\u2026"));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QVERIFY(!line->isVisible());
+
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QString("Saving\u2026"));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QVERIFY(!line->isVisible());
     }
 
     void retriedLoginCodesShowNothing()

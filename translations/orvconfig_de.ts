@@ -220,6 +220,42 @@
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>Close this window and log in again with the right password.</source>
+        <translation>Schließen Sie dieses Fenster und melden Sie sich mit dem richtigen Passwort erneut an.</translation>
+    </message>
+    <message>
+        <source>Close this window and log in again with a user the recorder knows.</source>
+        <translation>Schließen Sie dieses Fenster und melden Sie sich mit einem Benutzer an, den der Rekorder kennt.</translation>
+    </message>
+    <message>
+        <source>This user is logged in elsewhere. Close this window, end that session and log in again.</source>
+        <translation>Dieser Benutzer ist anderswo angemeldet. Schließen Sie dieses Fenster, beenden Sie jene Sitzung und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>Close this window and log in again once the user has been unlocked.</source>
+        <translation>Schließen Sie dieses Fenster und melden Sie sich erneut an, sobald der Benutzer entsperrt ist.</translation>
+    </message>
+    <message>
+        <source>Close this window and log in again with a valid user.</source>
+        <translation>Schließen Sie dieses Fenster und melden Sie sich mit einem gültigen Benutzer erneut an.</translation>
+    </message>
+    <message>
+        <source>Close this window, check the recorder&apos;s address and port and that it is on the network, and log in again.</source>
+        <translation>Schließen Sie dieses Fenster, prüfen Sie Adresse und Port des Rekorders und ob er im Netz ist, und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>Logging in…</source>
+        <translation>Anmeldung…</translation>
+    </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Wird gelesen…</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Wird gespeichert…</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>

@@ -220,6 +220,42 @@
         <source>Error</source>
         <translation>错误</translation>
     </message>
+    <message>
+        <source>Close this window and log in again with the right password.</source>
+        <translation>请关闭此窗口，并使用正确的密码重新登录。</translation>
+    </message>
+    <message>
+        <source>Close this window and log in again with a user the recorder knows.</source>
+        <translation>请关闭此窗口，并使用录像机已有的用户重新登录。</translation>
+    </message>
+    <message>
+        <source>This user is logged in elsewhere. Close this window, end that session and log in again.</source>
+        <translation>该用户已在别处登录。请关闭此窗口，结束该会话后重新登录。</translation>
+    </message>
+    <message>
+        <source>Close this window and log in again once the user has been unlocked.</source>
+        <translation>请关闭此窗口，待该用户解锁后重新登录。</translation>
+    </message>
+    <message>
+        <source>Close this window and log in again with a valid user.</source>
+        <translation>请关闭此窗口，并使用有效的用户重新登录。</translation>
+    </message>
+    <message>
+        <source>Close this window, check the recorder&apos;s address and port and that it is on the network, and log in again.</source>
+        <translation>请关闭此窗口，检查录像机的地址和端口以及它是否在网络上，然后重新登录。</translation>
+    </message>
+    <message>
+        <source>Logging in…</source>
+        <translation>正在登录…</translation>
+    </message>
+    <message>
+        <source>Reading…</source>
+        <translation>正在读取…</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>正在保存…</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>
