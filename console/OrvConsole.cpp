@@ -1,3 +1,5 @@
+// Over 600 lines: the window keeps every slot and member of its own (tree, pages, busy
+// indicator, message boxes, the operation outcomes shown); its device session is ConsoleSession.
 #include "console/OrvConsole.h"
 
 #include "console/ConsoleSession.h"
