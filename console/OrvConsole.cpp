@@ -240,6 +240,8 @@ void OrvConsole::close_dlg()
 {
     if (m_session->closing())
         return;
+    if (!mayLeave(Leave::Close, -1))
+        return;
     // The console goes at once and the host's events keep flowing while a device call under
     // way runs to its end; the session is then released in order (the call ends, logout,
     // cleanup) and only then does the window close and Init return. Cutting the call short
@@ -374,7 +376,106 @@ void OrvConsole::tree_view_click(QModelIndex i)
     const int id = i.data(Qt::UserRole).toInt();
     if (id == m_currentId.load() || m_session->loggingIn())
         return;
+    if (!mayLeave(Leave::Item, id)) {
+        selectCurrentItem();
+        return;
+    }
     showItem(id, true);
+}
+
+void OrvConsole::selectCurrentItem()
+{
+    const QModelIndexList found = m_model->match(m_model->index(0, 0), Qt::UserRole, m_currentId.load(), 1,
+                                                 Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty())
+        m_tree->setCurrentIndex(found.first());
+}
+
+bool OrvConsole::tracksEdits(PageKind kind)
+{
+    // The storage page's ticks choose a command; they are not settings.
+    return kind == PageKind::TcpIp || kind == PageKind::Encode || kind == PageKind::RecordPlan;
+}
+
+QByteArray OrvConsole::collect(OrvDlg* page, PageKind kind) const
+{
+    const int size = recordSize(kind);
+    QByteArray out(size, '\0');
+    return page && size > 0 && page->GetConfig(out.data(), size) == 1 ? out : QByteArray();
+}
+
+void OrvConsole::rememberShown(PageKind kind)
+{
+    OrvDlg* page = pageFor(kind);
+    if (!page || !tracksEdits(kind))
+        return;
+    // A page may finish showing its record through queued calls of its own.
+    QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+    m_shown[int(kind)] = collect(page, kind);
+}
+
+bool OrvConsole::hasUnsavedEdits() const
+{
+    const PageKind kind = pageForItem(m_currentId.load());
+    if (!tracksEdits(kind) || !m_current || !m_current->isEnabled())
+        return false;
+    const auto shown = m_shown.constFind(int(kind));
+    if (shown == m_shown.constEnd() || shown->isEmpty())
+        return false;
+    return collect(m_current, kind) != *shown;
+}
+
+bool OrvConsole::mayLeave(Leave action, int item)
+{
+    if (m_leave != Leave::None)
+        return false; // already saving on the way out
+    if (!hasUnsavedEdits())
+        return true;
+    QPointer<OrvConsole> alive(this);
+    const int answer = KvMessageBox::ShowMessage(
+        this, tr("Warning"), tr("The changes on this page have not been saved. Save them now?"),
+        KvMessageBox::Save | KvMessageBox::Discard | KvMessageBox::Cancel, KvMessageBox::Save);
+    if (!alive)
+        return false;
+    if (answer == KvMessageBox::Discard)
+        return true;
+    if (answer == KvMessageBox::Save) {
+        // Leaving follows the save's success; a failed save keeps the user on the page.
+        m_leave = action;
+        m_leaveItem = item;
+        save_config();
+        if (!m_session->operationRunning())
+            m_leave = Leave::None;
+    }
+    return false; // Cancel, Escape, or a save under way
+}
+
+void OrvConsole::finishLeaving()
+{
+    const Leave action = m_leave;
+    m_leave = Leave::None;
+    switch (action) {
+    case Leave::None:
+        return;
+    case Leave::Item:
+        if (m_currentId.load() != m_leaveItem)
+            showItem(m_leaveItem, true);
+        selectCurrentItem();
+        return;
+    case Leave::Hide:
+        DropShadowWidget::reject();
+        return;
+    case Leave::Close:
+        close_dlg();
+        return;
+    }
+}
+
+void OrvConsole::reject()
+{
+    // Escape, from anywhere in the console.
+    if (mayLeave(Leave::Hide, -1))
+        DropShadowWidget::reject();
 }
 
 void OrvConsole::showItem(int id, bool load)
@@ -553,6 +654,10 @@ void OrvConsole::save_config()
     if (m_current && size > 0 && kind != PageKind::Version) {
         request->record = QByteArray(size, '\0');
         request->getConfigResult = m_current->GetConfig(request->record.data(), size);
+        if (request->getConfigResult == 1 && tracksEdits(kind)) {
+            m_sending = request->record;
+            m_sendingKind = kind;
+        }
     }
     lockForOperation();
     m_movie->start();
@@ -626,11 +731,23 @@ void OrvConsole::pollOperation()
         return;
     releasePaint();
     stopBusy();
+    const PageKind sentKind = m_sendingKind;
+    const QByteArray sent = m_sending;
+    m_sendingKind = PageKind::None;
+    m_sending.clear();
     if (result == 0) {
         if (finished) {
             OrvDlg* page = pageFor(finished->kind);
             if (page)
                 page->SetConfig(finished->record.data(), finished->record.size());
+            rememberShown(finished->kind);
+        }
+        if (sentKind != PageKind::None)
+            m_shown[int(sentKind)] = sent; // what was saved is what the page now has
+        if (m_leave != Leave::None && !m_loadQueued) {
+            unlockAfterOperation(true);
+            finishLeaving();
+            return;
         }
         const bool loadedCurrent = finished && pageFor(finished->kind) == m_current;
         if (m_loadQueued && !loadedCurrent) {
@@ -646,6 +763,7 @@ void OrvConsole::pollOperation()
     }
     const bool queued = m_loadQueued;
     m_loadQueued = false;
+    m_leave = Leave::None; // a failed save keeps the user where the edits are
     if (!showError(result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!")))
         return;
     if (queued && m_session->hasWorker()) {

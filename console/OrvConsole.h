@@ -5,6 +5,8 @@
 #include "console/PageRequest.h"
 #include "widgets/DropShadowWidget.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QModelIndex>
 #include <QPointer>
 #include <atomic>
@@ -60,6 +62,8 @@ protected:
     // focused push button alone, never on the dialog's default button.
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    // Escape: asks first when the page has unsaved edits.
+    void reject() override;
 
 private Q_SLOTS:
     void close_dlg();
@@ -84,6 +88,18 @@ private:
     void startPageBusy();
     bool busyRunning() const;
     void requestLoad();
+    // Unsaved edits: a page has them when what its GetConfig collects differs from what it
+    // collected when its record was last shown or saved.
+    enum class Leave { None, Item, Hide, Close };
+    static bool tracksEdits(ConsoleRules::PageKind kind);
+    QByteArray collect(OrvDlg* page, ConsoleRules::PageKind kind) const;
+    void rememberShown(ConsoleRules::PageKind kind);
+    bool hasUnsavedEdits() const;
+    // True to go on at once; otherwise the user stays, or a save runs and the leaving
+    // follows its success.
+    bool mayLeave(Leave action, int item);
+    void finishLeaving();
+    void selectCurrentItem();
     void lockForOperation();
     void unlockAfterOperation(bool pageToo);
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
@@ -136,6 +152,11 @@ private:
     bool m_inMessage = false;        // a message box is open inside the poll
     bool m_pollMissed = false;       // a poll was skipped while the box was open
     bool m_pagesScheduled = false;   // the pages not shown first are being built
+    QHash<int, QByteArray> m_shown;   // by page kind: what GetConfig collected when last shown
+    QByteArray m_sending;             // the record of the save under way
+    ConsoleRules::PageKind m_sendingKind = ConsoleRules::PageKind::None;
+    Leave m_leave = Leave::None;      // what the save under way was asked for on the way out
+    int m_leaveItem = -1;
     bool m_pageWasEnabled = false;   // the page was usable before the refresh or save
     QPointer<QWidget> m_focusBefore; // where the focus was before the operation took it
     bool m_paintHeld = false;

@@ -251,7 +251,10 @@ private Q_SLOTS:
         QCOMPARE(box("resolutionBox")->currentText(), QString("CIF(352*288)"));
 
         // Coming back is served from the client's cache, which still holds what was read.
+        // The edits were not saved: leaving asks, and Discard leaves them.
+        ModalAnswer::clickButtonLater("Discard");
         QVERIFY(m_session->showPage("Version"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
         QVERIFY(m_session->showPage("Encode Config"));
         QTest::qWait(0);
         QCOMPARE(box("resolutionBox")->currentText(), QString("720p(1280*720)"));

@@ -179,11 +179,14 @@ private Q_SLOTS:
         QCOMPARE(pageRecord(page), bad); // the page keeps what it showed
 
         // Leaving and coming back is served from the client's cache: the record as last read.
+        // The edits were not saved: leaving asks, and Discard leaves them.
+        ModalAnswer::clickButtonLater("Discard");
         QVERIFY(m_session->showPage("Version"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
         QVERIFY(ConsoleDriver::click(console(), "Rcord Config"));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console()) && page->currentChannel() == 0, LoadTimeoutMs);
         QCOMPARE(pageRecord(page), before);
-        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(ModalAnswer::shownCount(), 2);
     }
 };
 

@@ -102,8 +102,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.77"));
 
-        // Leaving and coming back is served from the client's cache: the old record.
+        // Leaving asks first: the edits were not saved. Discarded, coming back is served
+        // from the client's cache: the old record.
+        ModalAnswer::clickButtonLater("Discard");
         go("Version");
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Warning"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
         go("TCP/IP");
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
         m_session->recorder().setFaults(sim::SimFaults());

@@ -13,6 +13,7 @@
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
+#include "widgets/PushButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,6 +175,111 @@ private Q_SLOTS:
         QCOMPARE(ModalAnswer::shownCount(), 0);
         QVERIFY(page->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(save->hasFocus(), LoadTimeoutMs);
+    }
+
+    // An address typed and not saved: leaving asks. Cancel stays with the edit, Discard goes
+    // as before, Save saves and then goes.
+    void leavingWithUnsavedEditsAsksFirst()
+    {
+        OrvConsole* c = m_session->openPage("TCP/IP");
+        QVERIFY(c);
+        auto* ip = c->currentPage()->findChild<CIPLineEdit*>("ipEdit");
+        QVERIFY(ip);
+        const QString stored = ip->address();
+        const int tcpIp = c->currentItemId();
+        ip->setAddress("192.168.1.99");
+
+        ModalAnswer::clickButtonLater("Cancel");
+        QVERIFY(ConsoleDriver::click(c, "Version"));
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        const ModalAnswer::Shown asked = ModalAnswer::lastShown();
+        QCOMPARE(asked.title, QString("Warning"));
+        QCOMPARE(asked.text, QString("The changes on this page have not been saved. Save them now?"));
+        QCOMPARE(asked.buttonTexts(), (QStringList{"Save", "Discard", "Cancel"}));
+        QCOMPARE(c->currentItemId(), tcpIp);
+        QCOMPARE(c->tree()->currentIndex().data(Qt::UserRole).toInt(), tcpIp);
+        QCOMPARE(ip->address(), QString("192.168.1.99"));
+        QVERIFY(!c->operationRunning());
+
+        ModalAnswer::clickButtonLater("Discard");
+        QVERIFY(m_session->showPage("Version"));
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QVERIFY(m_session->showPage("TCP/IP"));
+        QCOMPARE(ModalAnswer::shownCount(), 2); // nothing edited on the way
+        ip = c->currentPage()->findChild<CIPLineEdit*>("ipEdit");
+        QCOMPARE(ip->address(), stored);
+
+        ip->setAddress("192.168.1.98");
+        ModalAnswer::clickButtonLater("Save");
+        QVERIFY(ConsoleDriver::click(c, "Version"));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(c) && c->currentItemId() != tcpIp, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 3);
+        QByteArray network;
+        QCOMPARE(model().getConfig(DeviceBlocks::CmdNetwork, -1, &network), 0);
+        QVERIFY(network.contains("192.168.1.98"));
+        QCOMPARE(c->tree()->currentIndex().data(Qt::UserRole).toInt(), c->currentItemId());
+        // Saved is not unsaved: coming back and leaving again asks nothing.
+        QVERIFY(m_session->showPage("TCP/IP"));
+        QVERIFY(m_session->showPage("Version"));
+        QCOMPARE(ModalAnswer::shownCount(), 3);
+    }
+
+    // Looking is not editing: another card, another channel, an editor opened and cancelled.
+    void lookingAroundAsksNothing()
+    {
+        OrvConsole* c = m_session->openPage("TCP/IP");
+        QVERIFY(c);
+        auto* cards = c->currentPage()->findChild<QComboBox*>("cardBox");
+        QVERIFY(cards);
+        if (cards->count() > 1)
+            cards->setCurrentIndex(1);
+        QVERIFY(m_session->showPage("Encode Config"));
+        auto* channels = c->currentPage()->findChild<QComboBox*>();
+        QVERIFY(channels);
+        channels->setCurrentIndex(channels->count() - 1);
+        QVERIFY(m_session->showPage("Rcord Config"));
+        auto* page = qobject_cast<RecordPlanDlg*>(c->currentPage());
+        QVERIFY(page);
+        selectChannel(page, 3);
+        QTest::mouseClick(page->findChild<QPushButton*>("settingsButton2"), Qt::LeftButton);
+        QVERIFY(page->editor()->isVisible());
+        QTest::mouseClick(page->editor()->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        QVERIFY(m_session->showPage("Version"));
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    // Escape and the exit button ask too; Cancel keeps the console and its session.
+    void escapeAndExitAskFirst()
+    {
+        OrvConsole* c = m_session->openPage("Rcord Config");
+        QVERIFY(c);
+        auto* page = qobject_cast<RecordPlanDlg*>(c->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentChannel(), 0, LoadTimeoutMs);
+        QTest::mouseClick(page->findChild<QPushButton*>("settingsButton1"), Qt::LeftButton);
+        TimerSetDlg* editor = page->editor();
+        editor->findChild<QTimeEdit*>("start2")->setTime(QTime(9, 0));
+        editor->findChild<QTimeEdit*>("end2")->setTime(QTime(10, 0));
+        QTest::mouseClick(editor->findChild<QCheckBox*>("alarm2"), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        ModalAnswer::clickButtonLater("Cancel");
+        QTest::keyClick(c->tree(), Qt::Key_Escape);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QVERIFY(c->isVisible());
+
+        ModalAnswer::clickButtonLater("Cancel");
+        QTest::mouseClick(c->findChild<PushButton*>(), Qt::LeftButton);
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QVERIFY(c->isVisible());
+        QVERIFY(!c->sessionEnded());
+
+        ModalAnswer::clickButtonLater("Discard");
+        QTest::mouseClick(c->findChild<PushButton*>(), Qt::LeftButton);
+        QCOMPARE(ModalAnswer::shownCount(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(c->sessionEnded(), LoadTimeoutMs);
+        QVERIFY(!c->isVisible());
     }
 };
 

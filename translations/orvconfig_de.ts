@@ -256,6 +256,10 @@
         <source>Saving…</source>
         <translation>Wird gespeichert…</translation>
     </message>
+    <message>
+        <source>The changes on this page have not been saved. Save them now?</source>
+        <translation>Die Änderungen auf dieser Seite wurden nicht gespeichert. Jetzt speichern?</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>

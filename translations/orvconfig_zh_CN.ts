@@ -256,6 +256,10 @@
         <source>Saving…</source>
         <translation>正在保存…</translation>
     </message>
+    <message>
+        <source>The changes on this page have not been saved. Save them now?</source>
+        <translation>此页面的更改尚未保存。现在保存吗？</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>
