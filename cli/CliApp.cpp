@@ -178,6 +178,12 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
             err.flush();
             return Cli::ExitBadInput;
         }
+        // Said once, whatever the recorders; a worker's parent has said it already.
+        if (!worker) {
+            for (const QString& warning : req.document.warnings(req.only))
+                err << "orvconfig-cli: warning: " << req.filePath << ": " << warning << "\n";
+            err.flush();
+        }
     }
     QVector<RecorderSession::Target> targets;
     int jobs = DefaultJobs;

@@ -8,6 +8,11 @@ void JsonCheck::fail(const QString& path, const QString& why)
         m_error = path.isEmpty() ? why : path + QStringLiteral(": ") + why;
 }
 
+void JsonCheck::warn(const QString& path, const QString& why)
+{
+    m_warnings << (path.isEmpty() ? why : path + QStringLiteral(": ") + why);
+}
+
 QJsonObject JsonCheck::object(const QJsonValue& v, const QString& path)
 {
     if (!v.isObject())

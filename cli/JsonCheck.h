@@ -1,5 +1,6 @@
 // Checks a JSON value field by field and keeps the first fault with the field's path, so
-// a document is refused with the field and the reason before anything is sent.
+// a document is refused with the field and the reason before anything is sent. Warnings name
+// what is taken as it is but is likely not what was meant.
 #ifndef JSONCHECK_H
 #define JSONCHECK_H
 
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 class JsonCheck
@@ -16,6 +18,8 @@ public:
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     void fail(const QString& path, const QString& why);
+    const QStringList& warnings() const { return m_warnings; }
+    void warn(const QString& path, const QString& why);
 
     static QString at(const QString& path, const QString& key)
     {
@@ -35,6 +39,7 @@ public:
 
 private:
     QString m_error;
+    QStringList m_warnings;
 };
 
 #endif

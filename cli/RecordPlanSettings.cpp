@@ -3,6 +3,7 @@
 #include "cli/JsonCheck.h"
 #include "cli/ValueNames.h"
 #include "client/RecordBytes.h"
+#include "pages/recordplan/PlanRules.h"
 #include "pages/recordplan/RecordPlanRecord.h"
 
 namespace P = RecordPlanRecord;
@@ -62,6 +63,35 @@ Period readPeriod(const QJsonValue& v, const QString& path, JsonCheck& check)
     else if (!ValueNames::parseTime(end, &out.eh, &out.em, &out.es))
         check.fail(epath, QStringLiteral("expected HH:MM:SS from 00:00:00 to 24:00:00"));
     return out;
+}
+
+// The recorder stores a period that ends before it starts as it is, so a backup holding one
+// still restores; but it was hardly meant, and the fix (two periods) is named. The period is
+// counted by its position in the day's list, the slot a changed day writes it to.
+void warnIfReversed(const Period& v, const QString& path, int channel, int day, int position, JsonCheck& check)
+{
+    P::Period period;
+    period.startHour = v.sh;
+    period.startMinute = v.sm;
+    period.startSecond = v.ss;
+    period.endHour = v.eh;
+    period.endMinute = v.em;
+    period.endSecond = v.es;
+    if (!PlanRules::endsBeforeStart(period))
+        return;
+    const QString start = ValueNames::timeText(v.sh, v.sm, v.ss);
+    const QString end = ValueNames::timeText(v.eh, v.em, v.es);
+    const QString dayName = ValueNames::dayName(day);
+    // An end of 00:00:00 leaves nothing for the next day: the period was meant to run to midnight.
+    const QString fix = v.eh == 0 && v.em == 0 && v.es == 0
+                            ? QStringLiteral("to record until midnight, end it at 24:00:00")
+                            : QStringLiteral("to record past midnight, split it into %1-24:00:00 on %2 and 00:00:00-%3 on %4")
+                                  .arg(start, dayName, end, ValueNames::dayName((day + 1) % P::Days));
+    check.warn(path, QStringLiteral("channel %1 %2 period %3 ends before it starts (%4-%5) and is written as it is; %6")
+                         .arg(channel + 1)
+                         .arg(dayName)
+                         .arg(position + 1)
+                         .arg(start, end, fix));
 }
 
 void writeDay(QByteArray* record, int c, int d, const QVector<Period>& periods)
@@ -153,13 +183,16 @@ void RecordPlanSettings::apply(const QJsonObject& settings, const QString& path,
                 return;
             }
             const QJsonArray list = day.value().toArray();
+            const int d = ValueNames::dayIndex(day.key());
             QVector<Period> periods;
             QJsonArray normal;
             for (int i = 0; i < list.size() && !check.failed(); ++i) {
-                periods << readPeriod(list.at(i), dp + QStringLiteral("[%1]").arg(i), check);
+                const QString pp = dp + QStringLiteral("[%1]").arg(i);
+                periods << readPeriod(list.at(i), pp, check);
                 normal.append(periodJson(periods.last()));
+                if (!check.failed())
+                    warnIfReversed(periods.last(), pp, c, d, i, check);
             }
-            const int d = ValueNames::dayIndex(day.key());
             // An unchanged day keeps its slots as they are, unused ones included.
             if (record && !check.failed() && decodeDay(*record, c, d) != normal)
                 writeDay(record, c, d, periods);

@@ -195,3 +195,16 @@ QByteArray SettingsDocument::raw(Page page) const
     const QByteArray bytes = v.isString() ? QByteArray::fromBase64(v.toString().toLatin1()) : QByteArray();
     return bytes.size() == RecordSet::recordSize(page) ? bytes : QByteArray();
 }
+
+QStringList SettingsDocument::warnings(const QList<Page>& pages) const
+{
+    QStringList out;
+    for (Page p : Cli::WritablePages) {
+        if (!pages.contains(p) || !hasSettings(p))
+            continue;
+        JsonCheck check;
+        applySettings(p, settings(p), JsonCheck::at(SettingsKey, QLatin1String(Cli::pageName(p))), nullptr, check);
+        out << check.warnings();
+    }
+    return out;
+}

@@ -12,7 +12,9 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct RecordSet;
 class JsonCheck;
@@ -32,6 +34,9 @@ public:
     QJsonObject settings(Cli::Page page) const;
     // The page's raw record, or empty when the document has none.
     QByteArray raw(Cli::Page page) const;
+    // What the settings of these pages hold that is applied as it is but was hardly meant,
+    // each as "field: reason".
+    QStringList warnings(const QList<Cli::Page>& pages) const;
 
     // The page's settings decoded from its record (writable pages only).
     static QJsonObject decodeSettings(Cli::Page page, const QByteArray& record);

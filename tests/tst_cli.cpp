@@ -508,6 +508,123 @@ private Q_SLOTS:
         }
     }
 
+    // A period that ends before it starts is named on standard error, once, before any
+    // connection: the document is still good, so nothing else is said about it.
+    void reversedPeriodsAreWarned_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("only"); // empty: every page
+        QTest::addColumn<QString>("warning"); // after "settings.recordplan.channels.3.DAY[1]: "; empty: none
+        QTest::newRow("overnight") << "mon" << "22:00:00" << "06:00:00" << ""
+                                   << "channel 3 mon period 2 ends before it starts (22:00:00-06:00:00) and is written as it "
+                                      "is; to record past midnight, split it into 22:00:00-24:00:00 on mon and "
+                                      "00:00:00-06:00:00 on tue";
+        QTest::newRow("into sunday") << "sat" << "12:00" << "08:00" << "recordplan"
+                                     << "channel 3 sat period 2 ends before it starts (12:00:00-08:00:00) and is written as it "
+                                        "is; to record past midnight, split it into 12:00:00-24:00:00 on sat and "
+                                        "00:00:00-08:00:00 on sun";
+        QTest::newRow("by seconds") << "wed" << "08:00:30" << "08:00:10" << ""
+                                    << "channel 3 wed period 2 ends before it starts (08:00:30-08:00:10) and is written as it "
+                                       "is; to record past midnight, split it into 08:00:30-24:00:00 on wed and "
+                                       "00:00:00-08:00:10 on thu";
+        QTest::newRow("to 00:00:00") << "fri" << "20:00:00" << "00:00:00" << ""
+                                     << "channel 3 fri period 2 ends before it starts (20:00:00-00:00:00) and is written as it "
+                                        "is; to record until midnight, end it at 24:00:00";
+        QTest::newRow("to 24:00:00") << "sun" << "20:00:00" << "24:00:00" << "" << "";
+        QTest::newRow("equal times") << "sun" << "08:00:00" << "08:00:00" << "" << "";
+        QTest::newRow("record plan not asked for") << "mon" << "22:00:00" << "06:00:00" << "encode,tcpip" << "";
+    }
+
+    void reversedPeriodsAreWarned()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, only);
+        QFETCH(QString, warning);
+        const QJsonArray periods{QJsonObject{{"types", QJsonArray{"regular"}}, {"start", "01:00:00"}, {"end", "02:00:00"}},
+                                 QJsonObject{{"types", QJsonArray{"motion"}}, {"start", start}, {"end", end}}};
+        const QString file = path("reversed.json");
+        writeFile(file, document(QJsonObject{{"recordplan", QJsonObject{{"channels", QJsonObject{{"3", QJsonObject{{day, periods}}}}}}}}));
+        const QString expected = warning.isEmpty()
+                                     ? QString()
+                                     : QString("orvconfig-cli: warning: %1: settings.recordplan.channels.3.%2[1]: %3\n")
+                                           .arg(file, day, warning);
+        for (const QString& command : {QString("apply"), QString("diff")}) {
+            QStringList args{"orvconfig-cli", command, file, "--port", "9"};
+            if (!only.isEmpty())
+                args << "--only" << only;
+            Run r;
+            QTextStream out(&r.out), err(&r.err);
+            qputenv("ORV_PASSWORD", "unused");
+            // Nothing listens on port 9: the warning comes before the connection is tried.
+            QCOMPARE(CliApp::run(args, out, err), 6);
+            QVERIFY2(r.err.startsWith(expected), qPrintable(r.err));
+            QCOMPARE(r.err.count("warning"), warning.isEmpty() ? 0 : 1);
+        }
+    }
+
+    // A backup of a recorder that holds a period ending before it starts restores it as it was,
+    // with the warning, and still compares equal afterwards.
+    void backupWithAReversedPeriodRestores()
+    {
+        startSim("local8");
+        DeviceClient* c = client();
+        QVERIFY(c);
+        QByteArray plan(P::Size, '\0');
+        QVERIFY(c->ReadRecordPlan(plan.data(), true));
+        auto setPeriod = [&plan](int slot, int flags, int sh, int eh) {
+            P::Period v;
+            v.flags = flags;
+            v.startHour = sh;
+            v.endHour = eh;
+            P::setPeriod(plan.data(), plan.size(), 1, 5, slot, v);
+        };
+        for (int slot = 0; slot < P::Periods; ++slot)
+            setPeriod(slot, 0, 0, 0);
+        setPeriod(0, P::FlagRegular, 8, 12);
+        setPeriod(1, P::FlagAlarm, 22, 6); // channel 2, Friday, period 2
+        QVERIFY(c->SaveRecordPlan(plan.constData()));
+        DeviceClient::Release();
+
+        const QString file = path("overnight-backup.json");
+        Run r = cli({"export", "--out", file});
+        QVERIFY2(r.exit == 0 && r.err.isEmpty(), qPrintable(r.err));
+        const QString warning = QString("orvconfig-cli: warning: %1: settings.recordplan.channels.2.fri[1]: channel 2 fri period 2 "
+                                        "ends before it starts (22:00:00-06:00:00) and is written as it is; to record past "
+                                        "midnight, split it into 22:00:00-24:00:00 on fri and 00:00:00-06:00:00 on sat\n")
+                                    .arg(file);
+
+        // The recorder loses the period; the backup puts it back as it was.
+        c = client();
+        QVERIFY(c);
+        setPeriod(1, 0, 22, 6);
+        QVERIFY(c->SaveRecordPlan(plan.constData()));
+        DeviceClient::Release();
+        r = cli({"diff", file});
+        QCOMPARE(r.exit, 1);
+        QCOMPARE(r.err, warning);
+        QVERIFY2(r.out.contains("recordplan.channels.2.fri: recorder regular 08:00:00-12:00:00, file regular "
+                                "08:00:00-12:00:00, alarm 22:00:00-06:00:00"),
+                 qPrintable(r.out));
+        r = cli({"apply", file, "--json"});
+        QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.err, warning);
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("status").toString(), QString("ok"));
+        const QByteArray stored = read(Cli::Page::RecordPlan);
+        P::Period want;
+        want.flags = P::FlagAlarm;
+        want.startHour = 22;
+        want.endHour = 6;
+        QCOMPARE(P::period(stored.constData(), stored.size(), 1, 5, 1), want);
+        r = cli({"diff", file});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out, QString("no differences\n"));
+        QCOMPARE(r.err, warning);
+    }
+
     // Fields that are well formed but do not fit this recorder stop apply before any write.
     void fieldsThatDoNotFitTheRecorder_data()
     {

@@ -75,6 +75,8 @@ private slots:
     void runsLandOnTheirPixels_data();
     void runsLandOnTheirPixels();
     void fullDayIsClippedAtTheRightEdge();
+    void shortPeriodsStayVisible_data();
+    void shortPeriodsStayVisible();
     void scaleTextsAndTicks();
     void gridAndRowKeys_data();
     void gridAndRowKeys();
@@ -245,6 +247,55 @@ void TestPlanDlg::fullDayIsClippedAtTheRightEdge()
     QCOMPARE(at(image, 2, 15), QRgb(0xFFFFFF)); // the first hour line
     QCOMPARE(at(image, 433, 5), BgRgb);         // row 0 untouched
     QCOMPARE(at(image, 0, 15), QRgb(0xFFFF00)); // the motion key stays yellow
+}
+
+void TestPlanDlg::shortPeriodsStayVisible_data()
+{
+    QTest::addColumn<bool>("scale");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("x"); // the one pixel column the period gets
+    // 08:00:00-08:00:30 is stored with start and end minute 480.
+    QTest::newRow("seconds on the hour") << true << 0 << 480 << 480 << 146;
+    QTest::newRow("one minute on the hour") << false << 1 << 480 << 481 << 146;
+    // Its only pixel of its own is the hour line.
+    QTest::newRow("three minutes on the hour") << false << 2 << 480 << 483 << 146;
+    QTest::newRow("midnight's first seconds") << true << 2 << 0 << 0 << 2;
+    // Narrower than a pixel, between hour lines: the background after it takes the pixel.
+    QTest::newRow("one minute at 10:10") << true << 1 << 610 << 611 << 185;
+    // The day's last minutes lie past the right edge.
+    QTest::newRow("last minute of the day") << false << 0 << 1439 << 1440 << 433;
+}
+
+// A short period shows as one pixel column in its row; the picture is otherwise the one an
+// ordinary period alone gives, so the rest of the view is painted as before.
+void TestPlanDlg::shortPeriodsStayVisible()
+{
+    QFETCH(bool, scale);
+    QFETCH(int, row);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, x);
+    PlanDlg ordinary(nullptr, scale), both(nullptr, scale);
+    for (PlanDlg* view : {&ordinary, &both})
+        view->AddPeriod(660, 1020, Green, row); // 11:00-17:00
+    both.AddPeriod(start, end, Blue, row);
+    const QImage reference = grabbed(ordinary);
+    const QImage image = grabbed(both);
+    QCOMPARE(image.size(), reference.size());
+    const int top = (scale ? 22 : 0) + row * 11;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            const bool period = px == x && py >= top && py <= top + 9;
+            const QRgb want = period ? QRgb(0x0000FF) : at(reference, px, py);
+            if (at(image, px, py) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                     .arg(px).arg(py).arg(at(image, px, py), 6, 16).arg(want, 6, 16)));
+        }
+    // The ordinary period itself: green from its first pixel after the 11:00 line.
+    QCOMPARE(at(image, 201, top + 5), QRgb(0x00FF00));
+    QCOMPARE(at(image, 307, top + 5), QRgb(0x00FF00));
 }
 
 void TestPlanDlg::scaleTextsAndTicks()

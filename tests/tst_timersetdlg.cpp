@@ -1,8 +1,10 @@
 // The period editor: loading a day, the day boxes, the mask, the end-of-day rule, Save and
-// Cancel by mouse and keyboard, its painted bands.
+// Cancel by mouse and keyboard, the refusal of a period that ends before it starts, its
+// painted bands.
 #include "pages/PageStyles.h"
 #include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -80,6 +82,18 @@ struct Editor
     }
 };
 
+// Types "hhmmss" into a time edit, section by section, as a user would.
+void typeTime(QTimeEdit* edit, const QString& digits)
+{
+    edit->setFocus();
+    const QDateTimeEdit::Section sections[3] = {QDateTimeEdit::HourSection, QDateTimeEdit::MinuteSection,
+                                                QDateTimeEdit::SecondSection};
+    for (int i = 0; i < 3; ++i) {
+        edit->setSelectedSection(sections[i]);
+        QTest::keyClicks(edit, digits.mid(2 * i, 2));
+    }
+}
+
 QList<QPair<bool, bool>> boxes(int editedDay, bool othersChecked)
 {
     QList<QPair<bool, bool>> out;
@@ -102,6 +116,8 @@ private slots:
     void endOfDay_data();
     void endOfDay();
     void uncheckedPeriodKeepsItsTimes();
+    void periodEndingBeforeItStarts_data();
+    void periodEndingBeforeItStarts();
     void wrongSizeKeepsWidgets();
     void cancelChangesNothing();
     void keyboard();
@@ -256,6 +272,107 @@ void TestTimerSetDlg::uncheckedPeriodKeepsItsTimes()
     QCOMPARE(out.get(4), period(P::FlagMotion, 10, 11, 12, 13, 14, 15));
     QCOMPARE(out.get(1), d.get(1));
     QCOMPARE(out.get(2), d.get(2));
+}
+
+void TestTimerSetDlg::periodEndingBeforeItStarts_data()
+{
+    QTest::addColumn<int>("slot"); // 0 for Period1
+    QTest::addColumn<QString>("start"); // typed, hhmmss
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("type");  // the box ticked by mouse; empty: none
+    QTest::addColumn<bool>("byKeyboard"); // Save pressed with Return instead of a click
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("12:00:00-08:00:00") << 1 << "120000" << "080000" << "motion" << false << true;
+    QTest::newRow("by seconds, Return") << 4 << "080030" << "080010" << "regular" << true << true;
+    QTest::newRow("to 00:00:00") << 5 << "220000" << "000000" << "alarm" << false << true;
+    QTest::newRow("equal times") << 0 << "080000" << "080000" << "alarm" << false << false;
+    QTest::newRow("one second long") << 2 << "080000" << "080001" << "motion" << true << false;
+    // 23:59:59 is the end of the day, after any start.
+    QTest::newRow("from 23:59:59 to the end of the day") << 3 << "235959" << "235959" << "regular" << false << false;
+    QTest::newRow("not ticked") << 1 << "120000" << "080000" << "" << false << false;
+}
+
+void TestTimerSetDlg::periodEndingBeforeItStarts()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, type);
+    QFETCH(bool, byKeyboard);
+    QFETCH(bool, refused);
+    Editor e;
+    Day d;
+    e.load(4, d);
+    e.dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e.dlg));
+    QSignalSpy saved(&e.dlg, SIGNAL(signalSavePlan(int)));
+    typeTime(e.start(slot), start);
+    typeTime(e.end(slot), end);
+    const QTime shownStart = QTime::fromString(start, "hhmmss"), shownEnd = QTime::fromString(end, "hhmmss");
+    QCOMPARE(e.start(slot)->time(), shownStart);
+    QCOMPARE(e.end(slot)->time(), shownEnd);
+    if (!type.isEmpty())
+        QTest::mouseClick(e.type(qPrintable(type), slot), Qt::LeftButton);
+    auto save = [&] {
+        if (byKeyboard) {
+            e.button("saveButton")->setFocus();
+            QTest::keyClick(e.button("saveButton"), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(e.button("saveButton"), Qt::LeftButton);
+        }
+    };
+
+    ModalAnswer::reset();
+    ModalAnswer::setTimeout(60000);
+    ModalAnswer::clickButtonLater("Ok");
+    save();
+    if (!refused) {
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        ModalAnswer::reset();
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(!e.dlg.isVisible());
+        // Stored as typed; an unticked period keeps the day's times and stays out of use.
+        const int flags = type == "regular" ? P::FlagRegular : type == "motion" ? P::FlagMotion
+                        : type == "alarm"   ? P::FlagAlarm   : 0;
+        const bool endOfDay = shownEnd == QTime(23, 59, 59);
+        const P::Period want = flags == 0 ? P::Period()
+                                          : period(flags, shownStart.hour(), shownStart.minute(), shownStart.second(),
+                                                   endOfDay ? 24 : shownEnd.hour(), endOfDay ? 0 : shownEnd.minute(),
+                                                   endOfDay ? 0 : shownEnd.second());
+        QCOMPARE(e.result().get(slot), want);
+        return;
+    }
+    QVERIFY(ModalAnswer::waitDone(60000));
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    const ModalAnswer::Shown box = ModalAnswer::lastShown();
+    QCOMPARE(box.className, QString("KvMessageBox"));
+    QCOMPARE(box.title, QString("Warning"));
+    // An end of midnight leaves nothing for the next day.
+    const QString advice = shownEnd == QTime(0, 0)
+                               ? QString("To record until midnight, end it at 23:59:59.")
+                               : QString("Split it at midnight: %1-23:59:59 on this day, 00:00:00-%2 on the next day.")
+                                     .arg(shownStart.toString("hh:mm:ss"), shownEnd.toString("hh:mm:ss"));
+    QCOMPARE(box.text, QString("Period%1 ends before it starts. %2").arg(slot + 1).arg(advice));
+    QCOMPARE(box.buttonTexts(), QStringList({"Ok"}));
+    // Nothing taken: the editor stays open with what was typed, and the day is as loaded.
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(e.dlg.isVisible());
+    QCOMPARE(e.start(slot)->time(), shownStart);
+    QCOMPARE(e.end(slot)->time(), shownEnd);
+    QVERIFY(e.type(qPrintable(type), slot)->isChecked());
+    QCOMPARE(e.result().bytes, d.bytes);
+    // The keyboard is back in the editor, on the end to change.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(e.end(slot)), 60000);
+
+    // Split at midnight: this day's part runs to 23:59:59, and then it saves.
+    typeTime(e.end(slot), "235959");
+    save();
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!e.dlg.isVisible());
+    const P::Period v = e.result().get(slot);
+    QCOMPARE((QList<int>{v.startHour, v.startMinute, v.startSecond, v.endHour, v.endMinute, v.endSecond}),
+             (QList<int>{shownStart.hour(), shownStart.minute(), shownStart.second(), 24, 0, 0}));
 }
 
 void TestTimerSetDlg::wrongSizeKeepsWidgets()

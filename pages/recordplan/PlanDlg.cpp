@@ -17,6 +17,28 @@ const QRgb KeyColors[PlanCells::Rows] = {0xFF00FF00u, 0xFFFFFF00u, 0xFFFF0000u};
 
 // Opaque: the alpha byte of a cell only matters when cells are compared.
 inline QColor opaque(uint32_t argb) { return QColor(QRgb(argb)); }
+
+// Calls f(first, last, colour) for every maximal run of equal minutes of a row.
+template <typename F> void forEachRun(const uint32_t* cells, F f)
+{
+    int a = 0;
+    while (a < PlanCells::Minutes) {
+        int b = a;
+        while (b + 1 < PlanCells::Minutes && cells[b + 1] == cells[a])
+            ++b;
+        f(a, b, cells[a]);
+        a = b + 1;
+    }
+}
+
+bool onHourLine(int x, float step)
+{
+    const int k = int((x - BarLeft) / step);
+    for (int i = k - 1; i <= k + 1; ++i)
+        if (i >= 0 && i <= Hours && int(BarLeft + i * step) == x)
+            return true;
+    return false;
+}
 }
 
 PlanDlg::PlanDlg(QWidget* parent, bool showScale)
@@ -104,20 +126,14 @@ void PlanDlg::paintEvent(QPaintEvent* event)
     // fillRect with a colour takes the paint engine's solid fill: no brush is built per run.
     const int rowHeight = (h - top - 1) / PlanCells::Rows;
     const int minutes = PlanCells::Minutes;
+    const auto xOf = [w](int minute) { return minute * (w - 1) / PlanCells::Minutes + BarLeft; };
     for (int r = 0; r < PlanCells::Rows; ++r) {
-        const uint32_t* cells = m_cells.row(r);
         const int y = top + r * (rowHeight + 1);
-        int a = 0;
-        while (a < minutes) {
-            const uint32_t color = cells[a];
-            int b = a;
-            while (b + 1 < minutes && cells[b + 1] == color)
-                ++b;
-            const int x1 = a * (w - 1) / minutes + BarLeft;
-            const int x2 = (b + 1) * (w - 1) / minutes + BarLeft;
+        forEachRun(m_cells.row(r), [&](int a, int b, uint32_t color) {
+            const int x1 = xOf(a);
+            const int x2 = xOf(b + 1);
             painter.fillRect(QRect(x1, y, x2 - x1 + 1, rowHeight + 1), opaque(color));
-            a = b + 1;
-        }
+        });
     }
 
     const QColor white(Qt::white);
@@ -126,6 +142,25 @@ void PlanDlg::paintEvent(QPaintEvent* event)
     painter.fillRect(QRect(0, firstLine + rowHeight + 1, w, 1), white);
     for (int k = 0; k <= Hours; ++k)
         painter.fillRect(QRect(int(BarLeft + k * step), top, 1, h - top), white);
+
+    // A period of less than about three minutes is narrower than a pixel: the run after it
+    // takes its pixel, or an hour line covers what is left, and a period the recorder holds
+    // would not show. Such a run gets its first pixel back, over the lines.
+    for (int r = 0; r < PlanCells::Rows; ++r) {
+        const int y = top + r * (rowHeight + 1);
+        forEachRun(m_cells.row(r), [&](int a, int b, uint32_t color) {
+            if (color == PlanCells::Background)
+                return;
+            const int first = xOf(a);
+            // The next run starts on this one's end pixel; the last run keeps it, unless it
+            // lies past the right edge, as the day's last minutes do.
+            const int last = qMin(b + 1 < minutes ? xOf(b + 1) - 1 : xOf(b + 1), w - 1);
+            for (int x = first; x <= last; ++x)
+                if (!onHourLine(x, step))
+                    return;
+            painter.fillRect(QRect(qMin(first, w - 1), y, 1, rowHeight), opaque(color));
+        });
+    }
 
     for (int r = 0; r < PlanCells::Rows; ++r)
         painter.fillRect(QRect(0, top + r * (rowHeight + 1), KeyWidth, rowHeight), QColor(KeyColors[r]));

@@ -41,6 +41,18 @@ int flagsFor(bool regular, bool motion, bool alarm);
 RecordPlanRecord::Period collected(const RecordPlanRecord::Period& stored, int flags, const QTime& start,
                                    const QTime& end);
 
+// True when the period's end comes before its start within the day: the recorder takes it as
+// it is and the day view paints the hours between the two, the opposite of what was meant.
+// An end of 24:00:00 is the end of the day; equal times are not reversed. Inline so that the
+// command-line tool can share the rule without the page's objects.
+inline bool endsBeforeStart(const RecordPlanRecord::Period& period)
+{
+    // Widened: a device value may be any 32-bit number.
+    const auto seconds = [](long long h, long long m, long long s) { return h * 3600 + m * 60 + s; };
+    return seconds(period.endHour, period.endMinute, period.endSecond)
+        < seconds(period.startHour, period.startMinute, period.startSecond);
+}
+
 // The edited day's own bit, plus the bit of every ticked day box (bit 0 Sunday).
 int dayMask(int editedDay, const bool (&ticked)[RecordPlanRecord::Days]);
 

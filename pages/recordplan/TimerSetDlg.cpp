@@ -4,6 +4,7 @@
 #include "pages/PageStyles.h"
 #include "pages/recordplan/PlanRules.h"
 #include "widgets/ColorLabel.h"
+#include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
 
 #include <QCheckBox>
@@ -196,6 +197,21 @@ void TimerSetDlg::CollectDayPlan()
     }
 }
 
+int TimerSetDlg::firstReversedPeriod() const
+{
+    for (int p = 0; p < P::Periods; ++p) {
+        const PeriodRow& row = m_rows[p];
+        const int flags = PlanRules::flagsFor(row.regular->isChecked(), row.motion->isChecked(), row.alarm->isChecked());
+        // An unticked period is out of use: its times are neither stored nor recorded.
+        if (flags == 0)
+            continue;
+        const P::Period stored = P::readPeriod(m_dayBlock, sizeof m_dayBlock, p);
+        if (PlanRules::endsBeforeStart(PlanRules::collected(stored, flags, row.start->time(), row.end->time())))
+            return p;
+    }
+    return -1;
+}
+
 void TimerSetDlg::close_plan()
 {
     close();
@@ -203,6 +219,27 @@ void TimerSetDlg::close_plan()
 
 void TimerSetDlg::save_plan()
 {
+    // The recorder would store a period that ends before it starts as entered, and the day
+    // view would show the hours between its two times; the user splits it at midnight instead.
+    const int reversed = firstReversedPeriod();
+    if (reversed >= 0) {
+        const PeriodRow& row = m_rows[reversed];
+        const QString format = QStringLiteral("hh:mm:ss");
+        const QTime end = row.end->time();
+        // An end of 00:00:00 leaves nothing for the next day: the period was meant to run to midnight.
+        const QString text =
+            end.hour() == 0 && end.minute() == 0 && end.second() == 0
+                ? tr("%1 ends before it starts. To record until midnight, end it at 23:59:59.").arg(row.label->text())
+                : tr("%1 ends before it starts. Split it at midnight: %2-23:59:59 on this day, "
+                     "00:00:00-%3 on the next day.")
+                      .arg(row.label->text(), row.start->time().toString(format), end.toString(format));
+        KvMessageBox::ShowMessage(this, tr("Warning"), text, KvMessageBox::Ok);
+        // The box has no parent: the window system need not hand the keyboard back to the
+        // editor, and the user goes on with the end that is to change.
+        activateWindow();
+        row.end->setFocus();
+        return;
+    }
     CollectDayPlan();
     emit signalSavePlan(m_day);
     close();

@@ -56,6 +56,9 @@ private:
         QCheckBox* alarm = nullptr;
     };
 
+    // The first ticked period whose end comes before its start, or -1.
+    int firstReversedPeriod() const;
+
     PushButton* m_exit = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_regularHeader = nullptr;
