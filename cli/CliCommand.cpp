@@ -44,11 +44,12 @@ void factLines(const QJsonObject& facts, QStringList* lines)
         }
         for (const QJsonValue& d : value.toArray()) {
             const QJsonObject disk = d.toObject();
-            *lines << QStringLiteral("%1: list %2 disk %3 %4, %5 of %6 MB free")
+            *lines << QStringLiteral("%1: list %2 disk %3 %4, mode %5, %6 of %7 MB free")
                           .arg(key)
                           .arg(disk.value(QLatin1String("list")).toInt())
                           .arg(disk.value(QLatin1String("disk")).toInt())
                           .arg(FieldList::text(disk.value(QLatin1String("status"))))
+                          .arg(FieldList::text(disk.value(QLatin1String("mode"))))
                           .arg(qint64(disk.value(QLatin1String("freeMB")).toDouble()))
                           .arg(qint64(disk.value(QLatin1String("totalMB")).toDouble()));
         }

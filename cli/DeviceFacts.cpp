@@ -42,6 +42,7 @@ QJsonObject DeviceFacts::storagePage(const QByteArray& r)
                 {QStringLiteral("list"), l + 1},
                 {QStringLiteral("disk"), int(RB::u8(b, n, e + DeviceBlocks::DiskList::Number)) + 1},
                 {QStringLiteral("status"), ValueNames::toJson(ValueNames::Kind::DiskStatus, RB::u8(b, n, e + DeviceBlocks::DiskList::Status))},
+                {QStringLiteral("mode"), ValueNames::toJson(ValueNames::Kind::DiskMode, RB::u8(b, n, e + S::EntryMode))},
                 {QStringLiteral("freeMB"), double(RB::u32(b, n, e + DeviceBlocks::DiskList::Free))},
                 {QStringLiteral("totalMB"), double(RB::u32(b, n, e + DeviceBlocks::DiskList::Total))}});
         }

@@ -11,6 +11,8 @@ namespace {
 
 const char* const Days[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 const char* const DiskStatus[3] = {"sleeping", "running", "error"};
+// Codes 1 to 3, the names the simulator's profiles use.
+const char* const DiskModes[3] = {"readWrite", "readOnly", "redundant"};
 
 struct TypeName {
     int flag;
@@ -56,6 +58,8 @@ QStringList ValueNames::names(Kind kind, int code)
         return code >= 0 && code < EncodeTables::ResolutionCodes ? QStringList{shortResolution(code)} : QStringList();
     case Kind::DiskStatus:
         return code >= 0 && code < 3 ? QStringList{QString::fromLatin1(DiskStatus[code])} : QStringList();
+    case Kind::DiskMode:
+        return code >= 1 && code <= 3 ? QStringList{QString::fromLatin1(DiskModes[code - 1])} : QStringList();
     }
     return {};
 }

@@ -18,7 +18,8 @@ public:
         NetQuality,     // 0 "Best" .. 5 "Worst"
         RateControl,    // 0 "CBR", 1 "VBR"
         Resolution,     // short names: "D1", "720p", "1280*1024"
-        DiskStatus
+        DiskStatus,
+        DiskMode        // 1 "readWrite", 2 "readOnly", 3 "redundant"
     };
 
     static QJsonValue toJson(Kind kind, int code);

@@ -486,21 +486,15 @@ bool DeviceClient::RunDiskCommand(const void* record)
     if (!loggedIn() || !record) return finishWrite(false, nullptr, nullptr, 0);
     const auto* rec = static_cast<const unsigned char*>(record);
     const int32_t h = m_handle.load();
-    bool ok = false;
-    switch (RB::i32(rec, S::Size, S::TargetList)) {
-    case 0:
-        ok = m_sdk.ControlDevice(h, B::CtrlDisk, rec + S::Command, B::TimeoutControl);
-        break;
-    case 1:
-        ok = m_sdk.ControlDevice(h, B::CtrlNetDisk, rec + S::Command, B::TimeoutControl);
-        // A format of a network disk goes on after the call returns; "in progress" is its success.
-        if (!ok && RB::i32(rec, S::Size, S::CommandOperation) == B::DiskCommand::OpFormat
-            && m_sdk.GetSdkLastError() == KV_ERR_IN_PROGRESS)
-            ok = true;
-        break;
-    default:
-        break;
-    }
-    // The disk lists change only when the device is asked again, so the cache stays.
+    const int32_t target = RB::i32(rec, S::Size, S::TargetList);
+    if (target != 0 && target != 1) return finishWrite(false, nullptr, record, S::Size);
+    bool ok = m_sdk.ControlDevice(h, target == 0 ? B::CtrlDisk : B::CtrlNetDisk, rec + S::Command, B::TimeoutControl);
+    // A format of a network disk goes on after the call returns; "in progress" is its success.
+    if (!ok && target == 1 && RB::i32(rec, S::Size, S::CommandOperation) == B::DiskCommand::OpFormat
+        && m_sdk.GetSdkLastError() == KV_ERR_IN_PROGRESS)
+        ok = true;
+    // Whatever the answer, the command may have changed the disks (a refusal can come after a
+    // timeout), so the next storage load asks the device instead of showing the old lists.
+    m_storageCache.reset();
     return finishWrite(ok, nullptr, record, S::Size);
 }

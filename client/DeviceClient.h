@@ -66,6 +66,8 @@ public:
     bool SaveNetwork(const void* record);
     bool SaveEncode(const void* record);
     bool SaveRecordPlan(const void* record);
+    // Sends the storage record's disk command; once sent, succeeded or not, the storage cache
+    // is gone, so the next ReadStorage asks the device even without refresh.
     bool RunDiskCommand(const void* record);
 
     // Device facts; written by Login and the version read on the worker thread.

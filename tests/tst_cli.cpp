@@ -760,6 +760,45 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("settings.encode.channels.6.main: the recorder does not let this stream be set"), qPrintable(r.err));
     }
 
+    // Each disk with its list, number, status, mode and space, as text and as JSON.
+    void showStorageGivesEachDisksMode()
+    {
+        startSim("hybrid");
+        Run r = cli({"show", "--page", "storage"});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out, QString("device.disks: list 1 disk 1 running, mode readWrite, 1204331 of 3815458 MB free\n"
+                                "device.disks: list 2 disk 1 running, mode readWrite, 6102880 of 7630916 MB free\n"
+                                "device.disks: list 2 disk 2 sleeping, mode redundant, 7630916 of 7630916 MB free\n"));
+        r = cli({"show", "--page", "storage", "--json"});
+        QCOMPARE(r.exit, 0);
+        const QJsonArray disks = QJsonDocument::fromJson(r.out.toUtf8()).object().value("device").toObject().value("disks").toArray();
+        QCOMPARE(disks.size(), 3);
+        QStringList modes;
+        for (const QJsonValue& d : disks)
+            modes << d.toObject().value("mode").toString();
+        QCOMPARE(modes, QStringList({"readWrite", "readWrite", "redundant"}));
+    }
+
+    // A mode the recorder does not define is kept as its number.
+    void diskModeNames_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QJsonValue>("json");
+        QTest::newRow("not said") << 0 << QJsonValue(0);
+        QTest::newRow("read/write") << 1 << QJsonValue("readWrite");
+        QTest::newRow("read only") << 2 << QJsonValue("readOnly");
+        QTest::newRow("redundant") << 3 << QJsonValue("redundant");
+        QTest::newRow("undefined") << 4 << QJsonValue(4);
+        QTest::newRow("255") << 255 << QJsonValue(255);
+    }
+
+    void diskModeNames()
+    {
+        QFETCH(int, code);
+        QFETCH(QJsonValue, json);
+        QCOMPARE(ValueNames::toJson(ValueNames::Kind::DiskMode, code), json);
+    }
+
     void passwordFileMustBePrivate()
     {
         startSim("local8");

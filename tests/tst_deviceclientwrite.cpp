@@ -222,12 +222,30 @@ private slots:
         if (!expCalls.isEmpty())
             QCOMPARE(m_fake->calls()[0].data, rec.mid(StorageRecord::Command, B::DiskCommandSize));
 
-        // The storage cache is left as the last read made it.
+        // Once a command went out, whatever its answer, the next load without refresh asks the
+        // device for the lists it has now; a command never sent leaves the cache as it was.
+        const QByteArray firstNow = pattern(B::DiskListSize, 90);
+        const QByteArray secondNow = pattern(B::DiskListSize, 91);
+        m_fake->script(Op::QueryDeviceState, B::QueryDisks, ok(firstNow));
+        m_fake->script(Op::QueryDeviceState, B::QueryNetDisks, ok(secondNow));
         m_fake->clearCalls();
         QByteArray shown(StorageRecord::Size, '\0');
         QVERIFY(c->ReadStorage(shown.data(), false));
+        if (expCalls.isEmpty()) {
+            QCOMPARE(m_fake->calls().size(), 0);
+            QCOMPARE(shown, cached);
+            return;
+        }
+        QCOMPARE(describeAll(m_fake->calls()),
+                 QStringList({"QueryDeviceState 42 4 3076 5000", "QueryDeviceState 42 10 3076 5000"}));
+        QCOMPARE(shown.mid(StorageRecord::FirstList + StorageRecord::ListBlock, B::DiskListSize), firstNow);
+        QCOMPARE(shown.mid(StorageRecord::SecondList + StorageRecord::ListBlock, B::DiskListSize), secondNow);
+        // That read is the cache again.
+        m_fake->clearCalls();
+        QByteArray again(StorageRecord::Size, '\0');
+        QVERIFY(c->ReadStorage(again.data(), false));
         QCOMPARE(m_fake->calls().size(), 0);
-        QCOMPARE(shown, cached);
+        QCOMPARE(again, shown);
     }
 };
 

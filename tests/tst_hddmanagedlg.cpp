@@ -2,6 +2,7 @@
 // operation boxes and the records it hands back.
 #include "client/RecordBytes.h"
 #include "pages/PageStyles.h"
+#include "pages/storage/DiskQuestion.h"
 #include "pages/storage/DiskRows.h"
 #include "pages/storage/HddManageDlg.h"
 #include "pages/storage/StorageRecord.h"
@@ -33,6 +34,7 @@ struct Disk {
     uint32_t free;
     uint8_t status;
     uint8_t number;
+    int mode = -1; // the mode byte; -1 leaves it as filled
 };
 
 // A storage record built list by list; every byte not set stays as filled.
@@ -53,6 +55,8 @@ struct Record
             RB::setU32(d(), S::Size, at + 4, disks[i].free);
             RB::setU8(d(), S::Size, at + 8, disks[i].status);
             RB::setU8(d(), S::Size, at + 9, disks[i].number);
+            if (disks[i].mode >= 0)
+                RB::setU8(d(), S::Size, at + 10, uint8_t(disks[i].mode));
         }
         return *this;
     }
@@ -126,6 +130,7 @@ struct Page
 };
 
 const QList<bool> NoneTicked{false, false, false, false};
+const QString RestartQuestion("System needs to restart to activate new disk status. Would you like to restart now?");
 
 } // namespace
 
@@ -244,7 +249,74 @@ private slots:
         QCOMPARE(p.table()->rowCount(), 3);
         QCOMPARE(p.row(0), QStringList({"Disk-1", "Run", "1024/2048MB"}));
         QCOMPARE(p.row(1), QStringList({"Disk-2", "Sleep", "10/4096MB"}));
-        QCOMPARE(p.row(2), QStringList({"Disk-1", "Error", "7000/8000MB"}));
+        QCOMPARE(p.row(2), QStringList({"Disk-3", "Error", "7000/8000MB"}));
+    }
+
+    // The second list's names go on after the first list's highest, so no two rows share one.
+    void namesOfTheTwoLists_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("two and one") << twoLists().bytes << QStringList{"Disk-1", "Disk-2", "Disk-3"};
+        QTest::newRow("first list with a gap")
+            << Record().list(0, 1, 2, {{1, 1, 1, 0}, {1, 1, 1, 2}}).list(1, 1, 2, {{1, 1, 1, 0}, {1, 1, 1, 1}}).bytes
+            << QStringList{"Disk-1", "Disk-3", "Disk-4", "Disk-5"};
+        QTest::newRow("first list out of order")
+            << Record().list(0, 1, 2, {{1, 1, 1, 1}, {1, 1, 1, 0}}).list(1, 1, 1, {{1, 1, 1, 0}}).bytes
+            << QStringList{"Disk-2", "Disk-1", "Disk-3"};
+        QTest::newRow("first list unanswered") << Record().fullList(0, 0, 2).list(1, 1, 1, {{1, 1, 1, 0}}).bytes
+                                               << QStringList{"Disk-1"};
+        QTest::newRow("first list empty") << Record().list(0, 1, 0).list(1, 1, 2, {{1, 1, 1, 0}, {1, 1, 1, 1}}).bytes
+                                          << QStringList{"Disk-1", "Disk-2"};
+        QStringList full;
+        for (int i = 0; i < 512; ++i)
+            full << QString("Disk-%1").arg(i + 1);
+        QTest::newRow("both lists full") << Record().fullList(0, 1, 256).fullList(1, 1, 256).bytes << full;
+    }
+
+    void namesOfTheTwoLists()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QStringList, names);
+        Page p;
+        p.page->SetConfig(record.data(), record.size());
+        QStringList shown;
+        for (int r = 0; r < p.table()->rowCount(); ++r)
+            shown << p.table()->item(r, 0)->text();
+        QCOMPARE(shown, names);
+    }
+
+    // The status cell's tooltip names the disk's mode.
+    void modeInTheStatusToolTip_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("read/write") << 1 << "Mode: Read/Write";
+        QTest::newRow("read only") << 2 << "Mode: Read Only";
+        QTest::newRow("redundant") << 3 << "Mode: Redundant";
+        QTest::newRow("not said") << 0 << "Mode: Unknown";
+        QTest::newRow("undefined") << 4 << "Mode: Unknown";
+        QTest::newRow("255") << 255 << "Mode: Unknown";
+    }
+
+    void modeInTheStatusToolTip()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, tip);
+        Page p;
+        // The mode under test on the second list's disk; its neighbours keep others, so a tip
+        // taken from the wrong entry or the wrong byte shows.
+        Record r('\x5a');
+        r.list(0, 1, 1, {{2048, 1024, 1, 0, 3}}).list(1, 1, 2, {{10, 5, 0, 0, mode}, {10, 5, 2, 1, 2}});
+        p.set(r);
+        QCOMPARE(p.table()->rowCount(), 3);
+        QCOMPARE(p.table()->item(1, 1)->toolTip(), tip);
+        QCOMPARE(p.table()->item(0, 1)->toolTip(), QString("Mode: Redundant"));
+        QCOMPARE(p.table()->item(2, 1)->toolTip(), QString("Mode: Read Only"));
+        // Only the status cell carries it.
+        QVERIFY(p.table()->item(1, 0)->toolTip().isEmpty());
+        QVERIFY(p.table()->item(1, 2)->toolTip().isEmpty());
+        QCOMPARE(p.row(1), QStringList({"Disk-2", "Sleep", "5/10MB"}));
     }
 
     // Which disk of which list a row and a box end up commanding.
@@ -303,8 +375,56 @@ private slots:
         QCOMPARE(out.mid(S::Command, 4), record.mid(S::Command, 4));
         // The row's texts are those of the entry commanded.
         const int entry = S::entry(list, disk);
+        // The second list's names start above the first list's highest.
+        int namesBefore = 0;
+        for (int i = 0; list == 1 && i < S::usableEntries(record.constData(), record.size(), 0); ++i)
+            namesBefore = qMax(namesBefore, S::number(record.constData(), record.size(), 0, i) + 1);
         QCOMPARE(p.table()->item(row, 0)->text(),
-                 QString("Disk-%1").arg(RB::u8(record.constData(), record.size(), entry + 9) + 1));
+                 QString("Disk-%1").arg(namesBefore + RB::u8(record.constData(), record.size(), entry + 9) + 1));
+    }
+
+    // What the console asks before it sends the page's request: a format names the row's disk
+    // and the loss, and only a format does.
+    void questionBeforeTheCommand_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("disk"); // empty: the restart question alone
+        const QByteArray two = twoLists().bytes;
+        QTest::newRow("second list's disk") << two << 2 << "formatBox" << "Disk-3";
+        QTest::newRow("first list's second disk") << two << 1 << "formatBox" << "Disk-2";
+        QTest::newRow("first disk") << two << 0 << "formatBox" << "Disk-1";
+        QTest::newRow("last of two full lists") << Record().fullList(0, 1, 256).fullList(1, 1, 256).bytes << 511
+                                                << "formatBox" << "Disk-512";
+        QTest::newRow("read/write") << two << 2 << "readWriteBox" << "";
+        QTest::newRow("read only") << two << 0 << "readOnlyBox" << "";
+        QTest::newRow("redundant") << two << 1 << "redundantBox" << "";
+    }
+
+    void questionBeforeTheCommand()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(int, row);
+        QFETCH(QString, box);
+        QFETCH(QString, disk);
+        Page p;
+        p.page->SetConfig(record.data(), record.size());
+        QVERIFY(QMetaObject::invokeMethod(p.page, "onClickedItem", Q_ARG(int, row), Q_ARG(int, 0)));
+        p.box(qPrintable(box))->setChecked(true);
+        const QByteArray out = p.get();
+        QCOMPARE(out.size(), S::Size);
+        const QString expected =
+            disk.isEmpty() ? RestartQuestion
+                           : disk + " will be formatted: everything recorded on it is erased.\n" + RestartQuestion;
+        QCOMPARE(DiskQuestion::text(out.constData(), out.size()), expected);
+        QCOMPARE(DiskQuestion::erases(out.constData(), out.size()), !disk.isEmpty());
+        if (!disk.isEmpty())
+            QCOMPARE(p.table()->item(row, 0)->text(), disk); // the name the user clicked
+        // Nothing to send: the restart question alone, and nothing erased.
+        QCOMPARE(DiskQuestion::text(nullptr, S::Size), RestartQuestion);
+        QVERIFY(!DiskQuestion::erases(nullptr, S::Size));
+        QVERIFY(!DiskQuestion::erases(out.constData(), S::Size - 1));
     }
 
     void unansweredListAddsNoRows_data()
@@ -516,7 +636,7 @@ private slots:
         fresh.list(0, 1, 1, {{100, 50, 1, 0}});
         p.set(fresh);
         QCOMPARE(p.table()->rowCount(), 2);
-        QCOMPARE(p.row(1), QStringList({"Disk-1", "Error", "7000/8000MB"}));
+        QCOMPARE(p.row(1), QStringList({"Disk-2", "Error", "7000/8000MB"}));
         QCOMPARE(p.page->selectedRow(), -1);
         QVERIFY(p.table()->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(p.ticked(), NoneTicked);

@@ -69,6 +69,15 @@ private:
         return out;
     }
 
+    // The status cells' tooltips, row by row.
+    QStringList modeTips() const
+    {
+        QStringList out;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            out << (table()->item(r, 1) ? table()->item(r, 1)->toolTip() : QString());
+        return out;
+    }
+
     void clickRow(int r)
     {
         const QRect cell = table()->visualRect(table()->model()->index(r, 0));
@@ -159,6 +168,11 @@ private Q_SLOTS:
         QCOMPARE(formatted.free, 1907729u);
         QCOMPARE(formatted.status, 1);
         QCOMPARE(simList(0).mid(4 + 12, 12), otherBefore); // the other disk is untouched
+
+        // Back on the page without Refresh, the formatted disk is shown as the recorder has it.
+        QVERIFY(m_session->showPage("Version"));
+        QVERIFY(m_session->showPage("Storage Management"));
+        QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1907729/1907729MB"}));
 
         refresh();
         QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1907729/1907729MB"}));
@@ -257,8 +271,8 @@ private Q_SLOTS:
         QVERIFY(console);
         QCOMPARE(table()->rowCount(), 3);
         QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1204331/3815458MB"}));
-        QCOMPARE(row(1), QStringList({"Disk-1", "Run", "6102880/7630916MB"}));
-        QCOMPARE(row(2), QStringList({"Disk-2", "Sleep", "7630916/7630916MB"}));
+        QCOMPARE(row(1), QStringList({"Disk-2", "Run", "6102880/7630916MB"}));
+        QCOMPARE(row(2), QStringList({"Disk-3", "Sleep", "7630916/7630916MB"}));
         const QByteArray firstBefore = simList(0);
 
         // Chosen with the mouse, the rest by keyboard.
@@ -280,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(simDisk(1, 0).free, 7630916u);
         QCOMPARE(simDisk(1, 1).mode, 3);
         refresh();
-        QCOMPARE(row(1), QStringList({"Disk-1", "Run", "7630916/7630916MB"}));
+        QCOMPARE(row(1), QStringList({"Disk-2", "Run", "7630916/7630916MB"}));
         QCOMPARE(row(0), QStringList({"Disk-1", "Run", "1204331/3815458MB"}));
         QCOMPARE(ModalAnswer::shownCount(), 1);
     }
@@ -319,6 +333,7 @@ private Q_SLOTS:
         OrvConsole* console = openStoragePage();
         QVERIFY(console);
         QCOMPARE(simDisk(1, 1).mode, 3);
+        QCOMPARE(modeTips(), QStringList({"Mode: Read/Write", "Mode: Read/Write", "Mode: Redundant"}));
         clickRow(2);
         QTest::mouseClick(box("readWriteBox"), Qt::LeftButton);
         ModalAnswer::clickButtonLater("Yes");
@@ -329,6 +344,11 @@ private Q_SLOTS:
         QCOMPARE(simDisk(1, 1).mode, 1);
         QCOMPARE(simDisk(1, 0).mode, 1);
         QCOMPARE(simDisk(0, 0).mode, 1);
+        // Back on the page without Refresh, the new mode is read from the recorder.
+        QVERIFY(m_session->showPage("Version"));
+        QVERIFY(m_session->showPage("Storage Management"));
+        QCOMPARE(modeTips(), QStringList({"Mode: Read/Write", "Mode: Read/Write", "Mode: Read/Write"}));
+        QCOMPARE(row(2), QStringList({"Disk-3", "Sleep", "7630916/7630916MB"}));
     }
 };
 

@@ -134,6 +134,14 @@
         <source>Please Select HDD!</source>
         <translation>Bitte wählen Sie eine Festplatte aus!</translation>
     </message>
+    <message>
+        <source>%1 will be formatted: everything recorded on it is erased.</source>
+        <translation>%1 wird formatiert: Alles, was darauf aufgezeichnet ist, wird gelöscht.</translation>
+    </message>
+    <message>
+        <source>Mode: %1</source>
+        <translation>Modus: %1</translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>

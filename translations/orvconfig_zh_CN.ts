@@ -134,6 +134,14 @@
         <source>Please Select HDD!</source>
         <translation>请选择硬盘！</translation>
     </message>
+    <message>
+        <source>%1 will be formatted: everything recorded on it is erased.</source>
+        <translation>%1 将被格式化：其上录制的所有内容都将被清除。</translation>
+    </message>
+    <message>
+        <source>Mode: %1</source>
+        <translation>模式：%1</translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>

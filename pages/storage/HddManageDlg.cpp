@@ -138,7 +138,9 @@ void HddManageDlg::FillDiskTable()
     for (int row = 0; row < m_rows.size(); ++row) {
         const DiskRow& disk = m_rows.at(row);
         m_table->setItem(row, 0, centredItem(DiskRows::deviceName(disk)));
-        m_table->setItem(row, 1, centredItem(DiskRows::statusText(disk)));
+        QTableWidgetItem* status = centredItem(DiskRows::statusText(disk));
+        status->setToolTip(DiskRows::statusToolTip(disk));
+        m_table->setItem(row, 1, status);
         m_table->setItem(row, 2, centredItem(DiskRows::spaceText(disk)));
     }
     m_selectedRow = -1;

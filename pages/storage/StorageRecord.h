@@ -18,6 +18,13 @@ constexpr int ListBlock = 4;
 constexpr int ListCount = ListBlock + B::DiskList::Count;            // 4
 constexpr int ListEntries = ListBlock + B::DiskList::EntriesOffset;  // 8
 constexpr int EntrySize = B::DiskList::EntrySize;
+// The byte after an entry's disk number: how the recorder uses the disk, coded as the disk
+// command that sets it (1 read/write, 2 read only, 3 redundant).
+constexpr int EntryMode = B::DiskList::Number + 1;
+constexpr uint8_t ModeReadWrite = B::DiskCommand::OpReadWrite;
+constexpr uint8_t ModeReadOnly = B::DiskCommand::OpReadOnly;
+constexpr uint8_t ModeRedundant = B::DiskCommand::OpRedundant;
+static_assert(EntryMode < EntrySize, "the mode lies inside its entry");
 constexpr int MaxEntries = B::DiskList::MaxEntries;
 constexpr int TargetList = 2 * ListSize;            // 6160
 constexpr int Command = TargetList + 4;             // 6164
@@ -76,6 +83,10 @@ inline uint8_t status(const void* rec, int size, int l, int i)
 inline uint8_t number(const void* rec, int size, int l, int i)
 {
     return RecordBytes::u8(rec, size, entryField(l, i, B::DiskList::Number));
+}
+inline uint8_t mode(const void* rec, int size, int l, int i)
+{
+    return RecordBytes::u8(rec, size, entryField(l, i, EntryMode));
 }
 
 // The request the page adds; the command's first word stays as received.
