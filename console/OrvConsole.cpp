@@ -8,6 +8,7 @@
 #include "pages/VersionDlg.h"
 #include "pages/encode/EncodeDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
+#include "pages/storage/DiskQuestion.h"
 #include "pages/storage/HddManageDlg.h"
 #include "tree/ItemDelegate.h"
 #include "tree/TreeModel.h"
@@ -637,12 +638,20 @@ void OrvConsole::save_config()
     if (!m_session->acceptsRequest())
         return;
     const PageKind kind = pageForItem(m_currentId.load());
+    const int size = recordSize(kind);
+    // The disk command is collected before the question, so that what is sent is the very
+    // command the question named.
+    QByteArray disk;
+    int diskResult = 0;
     if (kind == PageKind::Storage) {
+        if (m_current && size > 0) {
+            disk = QByteArray(size, '\0');
+            diskResult = m_current->GetConfig(disk.data(), size);
+        }
+        const void* command = diskResult == 1 ? disk.constData() : nullptr;
         QPointer<OrvConsole> alive(this);
-        const int answer = KvMessageBox::ShowMessage(
-            this, tr("Warning"),
-            tr("System needs to restart to activate new disk status. Would you like to restart now?"),
-            ButtonYes | ButtonNo, ButtonNo);
+        const int answer = KvMessageBox::ShowMessage(this, tr("Warning"), DiskQuestion::text(command, disk.size()),
+                                                     ButtonYes | ButtonNo, ButtonNo);
         if (!alive || answer != ButtonYes)
             return;
         // An operation may have started while the question was open.
@@ -650,8 +659,10 @@ void OrvConsole::save_config()
             return;
     }
     std::unique_ptr<PageRequest> request = requestForCurrentPage();
-    const int size = recordSize(kind);
-    if (m_current && size > 0 && kind != PageKind::Version) {
+    if (kind == PageKind::Storage) {
+        request->record = disk;
+        request->getConfigResult = diskResult;
+    } else if (m_current && size > 0 && kind != PageKind::Version) {
         request->record = QByteArray(size, '\0');
         request->getConfigResult = m_current->GetConfig(request->record.data(), size);
         if (request->getConfigResult == 1 && tracksEdits(kind)) {

@@ -83,6 +83,8 @@ private slots:
     void escapeReturnsOk();
     void sizeFollowsText_data();
     void sizeFollowsText();
+    void longAndSeveralLineTextsAreBroken_data();
+    void longAndSeveralLineTextsAreBroken();
     void painting();
     void dragOnlyByTitleStripWithLeftButton_data();
     void dragOnlyByTitleStripWithLeftButton();
@@ -270,6 +272,30 @@ void TestMessageBox::sizeFollowsText()
         QCOMPARE(expected, QSize(270, 140));
     if (text == QLatin1String(kLongText))
         QVERIFY(expected.width() > 270);
+}
+
+void TestMessageBox::longAndSeveralLineTextsAreBroken_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("two lines") << QStringLiteral("Disk-3 will be formatted.\nWould you like to restart now?") << 2;
+    QTest::newRow("a long line after a short one")
+        << QStringLiteral("Period2 ends before it starts.\nSplit it at midnight: 12:00:00-23:59:59 on this day, "
+                          "00:00:00-08:00:00 on the next day, and tick the next day's period as well.")
+        << 3;
+}
+
+// A text of several lines takes as many, none of them wider than the box allows.
+void TestMessageBox::longAndSeveralLineTextsAreBroken()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    ModalAnswer::clickButtonLater(QStringLiteral("Ok"));
+    QCOMPARE(KvMessageBox::ShowMessage(nullptr, QStringLiteral("Warning"), text, kOk), kOk);
+    const QSize size = ModalAnswer::lastShown().geometry.size();
+    const QFontMetrics fm = screenFontMetrics();
+    QVERIFY2(size.width() <= 560 + 60, qPrintable(QString::number(size.width())));
+    QVERIFY2(size.height() >= lines * fm.lineSpacing() + 95 - fm.leading(), qPrintable(QString::number(size.height())));
 }
 
 void TestMessageBox::painting()

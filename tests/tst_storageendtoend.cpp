@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QRegularExpression>
+#include <QApplication>
 #include <QtTest>
 #include <memory>
 
@@ -125,7 +127,14 @@ private:
     {
         QCOMPARE(shown.className, QString("KvMessageBox"));
         QCOMPARE(shown.title, QString("Warning"));
-        QCOMPARE(shown.text, QString(Warning));
+        // A format names its disk and what it erases above the restart question.
+        const QStringList lines = shown.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.last(), QString(Warning));
+        if (lines.size() > 1) {
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(QRegularExpression("^Disk-\\d+ will be formatted: everything recorded on it is erased\\.$")
+                         .match(lines.first()).hasMatch(), qPrintable(lines.first()));
+        }
         QCOMPARE(shown.buttonTexts(), QStringList({"Yes", "No"}));
     }
 
@@ -140,6 +149,27 @@ private Q_SLOTS:
     void cleanup()
     {
         m_session.reset();
+    }
+
+    // The format question names the disk and what it erases; Return answers No.
+    void returnOnTheFormatQuestionFormatsNothing()
+    {
+        startSim("local8");
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        const QByteArray before = simList(0);
+        clickRow(0);
+        QTest::mouseClick(box("formatBox"), Qt::LeftButton);
+        ModalAnswer::actLater([](QWidget* box) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+        }, 0, "KvMessageBox");
+        QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        checkWarning(ModalAnswer::lastShown());
+        QVERIFY(ModalAnswer::lastShown().text.startsWith("Disk-1 will be formatted: everything recorded on it is erased."));
+        QVERIFY(!console->operationRunning());
+        QCOMPARE(simList(0), before);
+        QVERIFY(box("formatBox")->isChecked()); // nothing lost: the choice is still there
     }
 
     void formatFreesTheChosenDisk()

@@ -352,7 +352,7 @@ void TestTimerSetDlg::periodEndingBeforeItStarts()
                                ? QString("To record until midnight, end it at 23:59:59.")
                                : QString("Split it at midnight: %1-23:59:59 on this day, 00:00:00-%2 on the next day.")
                                      .arg(shownStart.toString("hh:mm:ss"), shownEnd.toString("hh:mm:ss"));
-    QCOMPARE(box.text, QString("Period%1 ends before it starts. %2").arg(slot + 1).arg(advice));
+    QCOMPARE(box.text, QString("Period%1 ends before it starts.\n%2").arg(slot + 1).arg(advice));
     QCOMPARE(box.buttonTexts(), QStringList({"Ok"}));
     // Nothing taken: the editor stays open with what was typed, and the day is as loaded.
     QCOMPARE(saved.count(), 0);

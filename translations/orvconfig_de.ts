@@ -453,16 +453,20 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>%1 ends before it starts. To record until midnight, end it at 23:59:59.</source>
-        <translation>%1 endet, bevor er beginnt. Um bis Mitternacht aufzunehmen, lassen Sie ihn um 23:59:59 enden.</translation>
-    </message>
-    <message>
-        <source>%1 ends before it starts. Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</source>
-        <translation>%1 endet, bevor er beginnt. Teilen Sie ihn um Mitternacht: %2-23:59:59 an diesem Tag, 00:00:00-%3 am nächsten Tag.</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>%1 ends before it starts.
+To record until midnight, end it at 23:59:59.</source>
+        <translation>%1 endet, bevor er beginnt.
+Um bis Mitternacht aufzunehmen, lassen Sie ihn um 23:59:59 enden.</translation>
+    </message>
+    <message>
+        <source>%1 ends before it starts.
+Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</source>
+        <translation>%1 endet, bevor er beginnt.
+Teilen Sie ihn um Mitternacht: %2-23:59:59 an diesem Tag, 00:00:00-%3 am nächsten Tag.</translation>
     </message>
 </context>
 <context>

@@ -453,16 +453,20 @@
         <translation>取消</translation>
     </message>
     <message>
-        <source>%1 ends before it starts. To record until midnight, end it at 23:59:59.</source>
-        <translation>%1 的结束时间早于开始时间。如需录像到午夜，请将结束时间设为 23:59:59。</translation>
-    </message>
-    <message>
-        <source>%1 ends before it starts. Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</source>
-        <translation>%1 的结束时间早于开始时间。请在午夜处拆分：当天 %2-23:59:59，次日 00:00:00-%3。</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>警告</translation>
+    </message>
+    <message>
+        <source>%1 ends before it starts.
+To record until midnight, end it at 23:59:59.</source>
+        <translation>%1 的结束时间早于开始时间。
+如需录像到午夜，请将结束时间设为 23:59:59。</translation>
+    </message>
+    <message>
+        <source>%1 ends before it starts.
+Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</source>
+        <translation>%1 的结束时间早于开始时间。
+请在午夜处拆分：当天 %2-23:59:59，次日 00:00:00-%3。</translation>
     </message>
 </context>
 <context>

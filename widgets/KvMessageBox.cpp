@@ -13,6 +13,8 @@
 namespace {
 // Height of the title strip; only presses inside it drag the box.
 const int kTitleStripHeight = 30;
+// A text of several lines is laid out in lines of at most this width.
+const int kMaxTextWidth = 560;
 }
 
 KvMessageBox::KvMessageBox()
@@ -80,7 +82,11 @@ int KvMessageBox::ShowMessage(QWidget* parent, const QString& title, const QStri
 
 void KvMessageBox::setMessageText(const QString& text)
 {
-    const QRect bounds = fontMetrics().boundingRect(text);
+    QRect bounds = fontMetrics().boundingRect(text);
+    m_wrapped = text.contains(QLatin1Char('\n'));
+    if (m_wrapped)
+        bounds = fontMetrics().boundingRect(QRect(0, 0, kMaxTextWidth, 0), Qt::AlignLeft | Qt::TextWordWrap, text);
+    m_textWidth = bounds.width();
     // The minimum size still applies to short texts.
     resize(bounds.width() + 60, bounds.height() + 95);
     m_text = text;
@@ -151,5 +157,8 @@ void KvMessageBox::paintEvent(QPaintEvent*)
     painter.drawRect(5, h - 52, w - 10, 45);
 
     painter.setPen(Qt::black);
-    painter.drawText(QRect(30, 45, w - 10, h - 60), Qt::AlignLeft, m_text);
+    if (m_wrapped)
+        painter.drawText(QRect(30, 45, m_textWidth, h - 60), Qt::AlignLeft | Qt::TextWordWrap, m_text);
+    else
+        painter.drawText(QRect(30, 45, w - 10, h - 60), Qt::AlignLeft, m_text);
 }

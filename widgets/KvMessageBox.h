@@ -44,6 +44,8 @@ private:
     QHBoxLayout* m_buttonRow = nullptr;
     QLabel* m_titleLabel = nullptr;
     QString m_text;
+    bool m_wrapped = false; // a text of several lines
+    int m_textWidth = 0;
     QPixmap m_shadow;
     bool m_dragging = false;
     int m_pressX = 0;

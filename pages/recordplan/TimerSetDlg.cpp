@@ -229,8 +229,8 @@ void TimerSetDlg::save_plan()
         // An end of 00:00:00 leaves nothing for the next day: the period was meant to run to midnight.
         const QString text =
             end.hour() == 0 && end.minute() == 0 && end.second() == 0
-                ? tr("%1 ends before it starts. To record until midnight, end it at 23:59:59.").arg(row.label->text())
-                : tr("%1 ends before it starts. Split it at midnight: %2-23:59:59 on this day, "
+                ? tr("%1 ends before it starts.\nTo record until midnight, end it at 23:59:59.").arg(row.label->text())
+                : tr("%1 ends before it starts.\nSplit it at midnight: %2-23:59:59 on this day, "
                      "00:00:00-%3 on the next day.")
                       .arg(row.label->text(), row.start->time().toString(format), end.toString(format));
         KvMessageBox::ShowMessage(this, tr("Warning"), text, KvMessageBox::Ok);
