@@ -69,6 +69,9 @@ private slots:
     void showBitRateIgnoresOtherChannels();
     void netBitRate_data();
     void netBitRate();
+    void customRanges_data();
+    void customRanges();
+    void customRangesWithoutALimit();
 };
 
 void TestBitRate::ladder()
@@ -292,6 +295,50 @@ void TestBitRate::netBitRate()
     QCOMPARE(dataOf(list), expected);
     if (selectedData < 0) QCOMPARE(list.selected, list.count() - 1);
     else QCOMPARE(list.dataAt(list.selected), selectedData);
+}
+
+// What a typed "Custom" rate is kept within: the box's range from 1 up, the whole 16-bit field
+// where the range holds nothing, never 0.
+void TestBitRate::customRanges_data()
+{
+    QTest::addColumn<int>("res");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<bool>("main");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::newRow("D1 at 25") << 0 << 25 << true << 384 << 2048;
+    QTest::newRow("main 720p capped") << 17 << 25 << true << 1792 << 8192;
+    QTest::newRow("sub 720p uncapped") << 17 << 25 << false << 1792 << 10240;
+    QTest::newRow("code 23: one pixel") << 23 << 25 << true << 1 << 65535;
+    QTest::newRow("code 31: one pixel") << 31 << 25 << false << 1 << 65535;
+    QTest::newRow("frame rate 0") << 0 << 0 << true << 1 << 65535;
+    QTest::newRow("frame rate 0, sub") << 3 << 0 << false << 1 << 65535;
+}
+
+void TestBitRate::customRanges()
+{
+    QFETCH(int, res);
+    QFETCH(int, fps);
+    QFETCH(bool, main);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    const EncodeRecord rec = localRecord(res, fps, 0, res, fps, 0);
+    const BitRate::Range r = BitRate::LocalCustomRange(rec, 0, main);
+    QCOMPARE(QList<int>({r.low, r.high}), QList<int>({low, high}));
+}
+
+// Nothing known of the stream: a channel without a local block, a camera naming no maximum.
+void TestBitRate::customRangesWithoutALimit()
+{
+    const EncodeRecord rec = localRecord(0, 25, 0, 3, 25, 0);
+    const BitRate::Range none = BitRate::LocalCustomRange(rec, 32, true);
+    QCOMPARE(QList<int>({none.low, none.high}), QList<int>({1, 65535}));
+    const BitRate::Range camera = BitRate::NetCustomRange(4096);
+    QCOMPARE(QList<int>({camera.low, camera.high}), QList<int>({1, 4096}));
+    for (int maximum : {0, -5}) {
+        const BitRate::Range unnamed = BitRate::NetCustomRange(maximum);
+        QCOMPARE(QList<int>({unnamed.low, unnamed.high}), QList<int>({1, 16384}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBitRate)

@@ -108,6 +108,8 @@ private slots:
     void oversizedGroupStaysInsideLocalBlocks();
 
     void selections();
+    void fitSubResolution_data();
+    void fitSubResolution();
 };
 
 void TestEncodeCapability::subStreamFlagAndCompressions()
@@ -634,6 +636,42 @@ void TestEncodeCapability::selections()
     rec.setQuality(2, M, 3);
     QCOMPARE(EncodeCapability::SelectQuality(rec, 2, true), 2);
     QCOMPARE(int(rec.quality(2, M)), 3);
+}
+
+// A sub size the main resolution's sub mask lacks becomes the largest one the sub list then
+// offers; a size the mask holds, or a mask holding none, is left alone.
+void TestEncodeCapability::fitSubResolution_data()
+{
+    QTest::addColumn<uint32_t>("capacity");
+    QTest::addColumn<int>("limitSwitch");
+    QTest::addColumn<int>("mainRes");
+    QTest::addColumn<int>("subRes");
+    QTest::addColumn<int>("fitted");
+    QTest::newRow("held by the mask") << 0x7FFFFFFFu << 0 << 0 << 3 << 3;
+    QTest::newRow("D1 under D1: HD1") << 0x7FFFFFFFu << 0 << 0 << 0 << 1;
+    QTest::newRow("720p under 720p: D1") << 0x7FFFFFFFu << 0 << 17 << 17 << 0;
+    QTest::newRow("no capacity left: the smallest") << FourD1At25 << 0 << 0 << 0 << 4;
+    QTest::newRow("limit switch: not above the main") << 0x7FFFFFFFu << 1 << 3 << 0 << 3;
+    QTest::newRow("a mask holding none") << 0x7FFFFFFFu << 0 << 20 << 0 << 0;
+    QTest::newRow("a code above 31") << 0x7FFFFFFFu << 0 << 0 << 40 << 1;
+}
+
+void TestEncodeCapability::fitSubResolution()
+{
+    QFETCH(uint32_t, capacity);
+    QFETCH(int, limitSwitch);
+    QFETCH(int, mainRes);
+    QFETCH(int, subRes);
+    QFETCH(int, fitted);
+    EncodeRecord rec = groupRecord(0, capacity, 4, 0);
+    rec.setStreamFlags(2);
+    rec.setLimitSwitch(uint8_t(limitSwitch));
+    rec.setResolution(1, M, uint8_t(mainRes));
+    rec.setResolution(1, S, uint8_t(subRes));
+    QCOMPARE(EncodeCapability::FitSubResolution(rec, 1, 1), fitted != subRes);
+    QCOMPARE(int(rec.resolution(1, S)), fitted);
+    QVERIFY(!EncodeCapability::FitSubResolution(rec, -1, 1));
+    QVERIFY(!EncodeCapability::FitSubResolution(rec, 32, 1));
 }
 
 QTEST_GUILESS_MAIN(TestEncodeCapability)

@@ -422,15 +422,18 @@ private Q_SLOTS:
     }
 
     // "Custom" on a local channel stores a typed rate bounded by the stream's range
-    // (D1 at 25 frames: 384 .. 2048); anything else keeps the stored rate.
+    // (D1 at 25 frames: 384 .. 2048); anything else keeps the stored rate. The edit takes
+    // digits only, and no more of them than the range's top has.
     void customRateOnALocalChannel_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("saved");
         QTest::newRow("untouched") << QString("1024") << 1024;
         QTest::newRow("in range") << QString("1500") << 1500;
-        QTest::newRow("above") << QString("20000") << 2048;
+        QTest::newRow("above") << QString("3000") << 2048;
+        QTest::newRow("a fifth digit") << QString("20000") << 2000;
         QTest::newRow("below") << QString("10") << 384;
+        QTest::newRow("zero") << QString("0") << 384;
         QTest::newRow("negative") << QString("-5") << 384;
         QTest::newRow("not a number") << QString("fast") << 1024;
         QTest::newRow("empty") << QString() << 1024;
@@ -706,10 +709,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("saved");
-        QTest::newRow("above") << QString("20000") << 8192;
+        QTest::newRow("above") << QString("9000") << 8192;
+        QTest::newRow("a fifth digit") << QString("20000") << 2000;
         QTest::newRow("within") << QString("5000") << 5000;
         QTest::newRow("not a number") << QString("lots") << 0;
-        QTest::newRow("negative") << QString("-300") << 0;
+        QTest::newRow("zero") << QString("0") << 1;
+        QTest::newRow("a minus is refused") << QString("-300") << 300;
     }
     void customNetworkRateIsBoundedByTheChoice()
     {
@@ -729,8 +734,11 @@ private Q_SLOTS:
         Page p;
         EncodeRecord rec = hybridRecord();
         setNetStream(rec, true, 0, 3, 640, 360, 0, 9, 1, 4096); // MJEPG, a size not listed, no frame rate
+        rec.setNetBitRate(false, 0, 0);                          // no rate: "Custom" showing 0
         p.set(rec);
         p.channel(4);
+        QCOMPARE(p.text("subBitRateBox"), QString("Custom"));
+        QCOMPARE(p.edit("subCustomEdit")->text(), QString("0"));
         QCOMPARE(p.box("compressionBox")->currentIndex(), -1);
         QCOMPARE(p.box("resolutionBox")->currentIndex(), -1);
         QCOMPARE(p.box("fpsBox")->currentIndex(), -1);
@@ -792,6 +800,229 @@ private Q_SLOTS:
         QCOMPARE(saved.frameRate(3, M), uint8_t(15));
         QCOMPARE(saved.bitRate(3, M), uint16_t(700));
         QCOMPARE(p.items("streamBox"), QStringList{"Minor Stream1"});
+    }
+
+    // A new main resolution whose sub sizes lack the sub size shown: the sub stream takes the
+    // largest size then offered, shown in its box, so the recorder never gets a pair it refuses.
+    void subSizeTheNewMainResolutionLacksBecomesItsLargest_data()
+    {
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("D1") << "D1(704*576)" << 0 << false;
+        QTest::newRow("HD1") << "HD1(704*288)" << 1 << false;
+        // One resolution for the group: every channel's sub stream follows, also those the limit
+        // switch lowers to the new main resolution on the way.
+        QTest::newRow("D1 in a shared group") << "D1(704*576)" << 0 << true;
+    }
+    void subSizeTheNewMainResolutionLacksBecomesItsLargest()
+    {
+        QFETCH(QString, main);
+        QFETCH(int, code);
+        QFETCH(bool, shared);
+        Page p;
+        EncodeRecord rec = localRecord();
+        rec.setMainResolutionMask(bits({0, 1, 3, 4, 17}));
+        rec.setSubResolutionMask(17, bits({0, 3, 4}));
+        rec.setSubResolutionMask(18, bits({0, 3, 4}));
+        if (shared) {
+            rec.setGroup(0, 0x7FFFFFFF, 4, 1);
+            rec.setLimitSwitch(1);
+        }
+        for (int ch = 0; ch < 4; ++ch)
+            rec.setResolution(ch, M, 17);
+        rec.setResolution(3, M, 18);
+        rec.setResolution(3, S, 0);
+        p.set(rec);
+        p.channel(1);
+        QVERIFY(p.choose("subResolutionBox", "D1(704*576)"));
+        QVERIFY(p.choose("resolutionBox", main));
+        QCOMPARE(p.items("subResolutionBox"), (QStringList{"CIF(352*288)", "QCIF(176*144)"}));
+        QCOMPARE(p.text("subResolutionBox"), QString("CIF(352*288)"));
+        const EncodeRecord saved = p.get();
+        QCOMPARE(int(saved.resolution(1, M)), code);
+        QCOMPARE(int(saved.resolution(1, S)), 3);
+        for (int ch : {0, 2, 3}) {
+            QCOMPARE(int(saved.resolution(ch, M)), shared ? code : rec.resolution(ch, M));
+            QCOMPARE(int(saved.resolution(ch, S)), shared ? 3 : rec.resolution(ch, S));
+        }
+    }
+
+    // A typed rate where the stream's range holds nothing (a picture of no known size, a frame
+    // rate of 0) is kept within 1 .. 65535, never saved as 0.
+    void customRateWithoutARange_data()
+    {
+        QTest::addColumn<int>("standard");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("code 23") << 0 << 23 << "700" << 700;
+        QTest::newRow("code 31, above") << 0 << 31 << "70000" << 65535;
+        QTest::newRow("code 27, zero") << 0 << 27 << "0" << 1;
+        QTest::newRow("frame rate 0") << 2 << 0 << "700" << 700;
+        QTest::newRow("frame rate 0, zero") << 2 << 0 << "0" << 1;
+    }
+    void customRateWithoutARange()
+    {
+        QFETCH(int, standard);
+        QFETCH(int, resolution);
+        QFETCH(QString, typed);
+        QFETCH(int, saved);
+        Page p;
+        EncodeRecord rec = localRecord();
+        rec.setMainResolutionMask(bits({0, 3, 4, 17, resolution}));
+        // Without a video standard of 0 or 1 the frame-rate lists are empty and 0 stays stored.
+        rec.setVideoStandard(standard);
+        rec.setResolution(0, M, uint8_t(resolution));
+        if (standard != 0)
+            rec.setFrameRate(0, M, 0);
+        p.set(rec);
+        QCOMPARE(p.items("bitRateBox"), QStringList{"Custom"});
+        QVERIFY(p.edit("customEdit")->isEnabled());
+        p.typeCustom("customEdit", typed);
+        QCOMPARE(int(p.get().bitRate(0, M)), saved);
+        QCOMPARE(p.edit("customEdit")->toolTip(), QString("From 1 to 65535 Kb/S"));
+    }
+
+    // "Custom" chosen in the box: the stored rate is in the edit, all selected and with the
+    // focus, so the rate typed next replaces it.
+    void choosingCustomLetsTheRateTypedReplaceTheStoredOne()
+    {
+        Page p;
+        p.console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.console));
+        p.set(localRecord());
+        QComboBox* rates = p.box("bitRateBox");
+        rates->setFocus();
+        QTest::keyClick(rates, Qt::Key_End);
+        Page::settle();
+        QCOMPARE(p.text("bitRateBox"), QString("Custom"));
+        QLineEdit* custom = p.edit("customEdit");
+        QCOMPARE(QApplication::focusWidget(), custom);
+        QCOMPARE(custom->selectedText(), QString("1024"));
+        QTest::keyClicks(QApplication::focusWidget(), "700");
+        QCOMPARE(custom->text(), QString("700"));
+        QCOMPARE(p.get().bitRate(0, M), uint16_t(700));
+
+        // Shown with a stored rate off the ladder, "Custom" is selected but the focus stays put.
+        EncodeRecord rec = localRecord();
+        rec.setBitRate(1, M, 1000);
+        p.set(rec);
+        QComboBox* channels = p.box("channelBox");
+        channels->setFocus();
+        QTest::keyClick(channels, Qt::Key_Down);
+        Page::settle();
+        QCOMPARE(p.text("bitRateBox"), QString("Custom"));
+        QCOMPARE(QApplication::focusWidget(), channels);
+    }
+
+    // The custom edits take the numbers of their stream's range and say it in the tooltip.
+    void customEditsTakeTheStreamsRange_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("main");
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("local main D1") << 0 << true << QString() << 384 << 2048;
+        QTest::newRow("local main CIF") << 0 << true << "CIF(352*288)" << 192 << 1024;
+        QTest::newRow("local sub CIF") << 0 << false << QString() << 192 << 1024;
+        QTest::newRow("camera main 1080p") << 4 << true << QString() << 1 << 8192;
+        QTest::newRow("camera main 720p") << 4 << true << "720p" << 1 << 4096;
+        QTest::newRow("camera sub D1") << 4 << false << QString() << 1 << 1024;
+    }
+    void customEditsTakeTheStreamsRange()
+    {
+        QFETCH(int, channel);
+        QFETCH(bool, main);
+        QFETCH(QString, resolution);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        Page p;
+        p.set(hybridRecord());
+        p.channel(channel);
+        if (!resolution.isEmpty())
+            QVERIFY(p.choose(main ? "resolutionBox" : "subResolutionBox", resolution));
+        QVERIFY(p.choose(main ? "bitRateBox" : "subBitRateBox", "Custom"));
+        QLineEdit* custom = p.edit(main ? "customEdit" : "subCustomEdit");
+        QCOMPARE(custom->toolTip(), QString("From %1 to %2 Kb/S").arg(low).arg(high));
+        const QValidator* v = custom->validator();
+        QVERIFY(v);
+        auto state = [v](const QString& text) {
+            QString t = text;
+            int pos = 0;
+            return v->validate(t, pos);
+        };
+        QCOMPARE(state(QString::number(low)), QValidator::Acceptable);
+        QCOMPARE(state(QString::number(high)), QValidator::Acceptable);
+        QVERIFY(state(QString::number(high + 1)) != QValidator::Acceptable);
+        QCOMPARE(state(QString::number(high * 10)), QValidator::Invalid);
+        QCOMPARE(state("-" + QString::number(low)), QValidator::Invalid);
+        QCOMPARE(state("1,024"), QValidator::Invalid);
+        QCOMPARE(state("12a"), QValidator::Invalid);
+        // Left with a number outside the range, the edit shows the rate that will be saved.
+        p.typeCustom(main ? "customEdit" : "subCustomEdit", QString::number(high + 1));
+        QTest::keyClick(custom, Qt::Key_Return);
+        QCOMPARE(custom->text(), QString::number(high));
+    }
+
+    // With its own sheet's border the edit loses the style's disabled frame; the page's rule
+    // gives a disabled edit a grey face instead.
+    void disabledCustomEditLooksDisabled()
+    {
+        Page p;
+        p.console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.console));
+        p.set(localRecord());
+        QLineEdit* custom = p.edit("customEdit");
+        QVERIFY(!custom->isEnabled());
+        const QPoint inside(custom->width() / 2, custom->height() / 2);
+        const QColor off = custom->grab().toImage().pixelColor(inside);
+        QVERIFY(p.choose("bitRateBox", "Custom"));
+        QVERIFY(custom->isEnabled());
+        custom->clear();
+        const QColor on = custom->grab().toImage().pixelColor(inside);
+        QCOMPARE(off, QColor(240, 240, 240));
+        QVERIFY2(off != on, qPrintable(on.name()));
+        QCOMPARE(custom->styleSheet(), QStringLiteral("QLineEdit{border:1px solid rgb(180, 180, 180);}"));
+    }
+
+    // A camera whose settings the recorder does not offer: nothing of the channel shown before
+    // stays in its boxes, and none can be used.
+    void channelWithoutOfferedSettingsShowsEmptyDisabledBoxes_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::newRow("after a local channel") << 0;
+        QTest::newRow("after a camera") << 4;
+    }
+    void channelWithoutOfferedSettingsShowsEmptyDisabledBoxes()
+    {
+        QFETCH(int, before);
+        Page p;
+        EncodeRecord rec = hybridRecord();
+        rec.setNetAbilityWord(2, 0x10);
+        p.set(rec);
+        p.channel(before);
+        QVERIFY(p.choose("bitRateBox", "Custom"));
+        p.channel(6);
+        for (QComboBox* box : p.page->findChildren<QComboBox*>()) {
+            if (box == p.box("channelBox"))
+                continue;
+            QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
+            QVERIFY2(box->currentText().isEmpty(), qPrintable(box->objectName() + ": " + box->currentText()));
+        }
+        for (QLineEdit* e : p.page->findChildren<QLineEdit*>()) {
+            QVERIFY2(!e->isEnabled(), qPrintable(e->objectName()));
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+            QVERIFY2(e->toolTip().isEmpty(), qPrintable(e->objectName() + ": " + e->toolTip()));
+        }
+        QVERIFY(p.w<QCheckBox>("audioBox")->isHidden());
+        QVERIFY(p.w<QCheckBox>("subAudioBox")->isHidden());
+        // Its own values again when the channel comes back.
+        p.channel(before);
+        QVERIFY(p.box("qualityBox")->currentIndex() >= 0);
+        QCOMPARE(p.w<QCheckBox>("audioBox")->isHidden(), before >= 4);
+        QCOMPARE(bytes(p.get()), bytes(rec));
     }
 };
 

@@ -75,6 +75,10 @@
         <source>Minor Stream2</source>
         <translation>Nebenstream 2</translation>
     </message>
+    <message>
+        <source>From %1 to %2 Kb/S</source>
+        <translation>Von %1 bis %2 kbit/s</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

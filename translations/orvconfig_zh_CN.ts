@@ -75,6 +75,10 @@
         <source>Minor Stream2</source>
         <translation>子码流2</translation>
     </message>
+    <message>
+        <source>From %1 to %2 Kb/S</source>
+        <translation>%1 至 %2 Kb/S</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

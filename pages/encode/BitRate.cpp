@@ -3,6 +3,8 @@
 #include "pages/encode/EncodeCapability.h"
 #include "pages/encode/EncodeTables.h"
 
+#include <algorithm>
+
 namespace {
 
 const int LadderValues[BitRate::LadderSize] = {32,   48,   60,   96,   128,  160,  192,  224,  256,  320,
@@ -118,4 +120,18 @@ ChoiceList BitRate::ShowBitRate(const EncodeRecord& rec, int ch, bool main)
 ChoiceList BitRate::ShowNetBitRate(int maxBitRate, int storedBitRate)
 {
     return cutLadder(0, maxBitRate, storedBitRate);
+}
+
+BitRate::Range BitRate::LocalCustomRange(const EncodeRecord& rec, int ch, bool main)
+{
+    Range range = LocalRange(rec, ch, main);
+    range.low = std::max<int32_t>(range.low, 1);
+    range.high = std::min<int32_t>(range.high, LocalMaxBitRate);
+    if (range.high < range.low) return Range{1, LocalMaxBitRate};
+    return range;
+}
+
+BitRate::Range BitRate::NetCustomRange(int maxBitRate)
+{
+    return Range{1, maxBitRate >= 1 ? maxBitRate : NetDefaultMaxBitRate};
 }

@@ -18,6 +18,10 @@ public:
 
     static constexpr int LadderSize = 28;
     static constexpr int CustomData = 0;
+    // Highest rate a camera takes when its choices name none.
+    static constexpr int NetDefaultMaxBitRate = 16384;
+    // A local stream's rate is a 16-bit field.
+    static constexpr int LocalMaxBitRate = 0xFFFF;
 
     BitRate() = delete;
 
@@ -44,6 +48,13 @@ public:
     static ChoiceList ShowBitRate(const EncodeRecord& rec, int ch, bool main);
     // Bit-rate box of a network stream: the ladder up to maxBitRate, the stored rate selected.
     static ChoiceList ShowNetBitRate(int maxBitRate, int storedBitRate);
+
+    // What a rate typed for "Custom" is kept within; never 0. Local channel ch: LocalRange, from
+    // 1 at least; where that range holds nothing (a picture of no known size, a frame rate of 0)
+    // or ch is not a local channel, 1..LocalMaxBitRate.
+    static Range LocalCustomRange(const EncodeRecord& rec, int ch, bool main);
+    // A camera stream: 1 up to its maximum, NetDefaultMaxBitRate where it names none above 0.
+    static Range NetCustomRange(int maxBitRate);
 };
 
 #endif

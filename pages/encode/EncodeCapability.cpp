@@ -64,6 +64,11 @@ bool stepUp(const Context& cx, int& res, uint32_t mask)
     return true;
 }
 
+bool inMask(uint32_t mask, int code)
+{
+    return code >= 0 && code < 32 && (mask & (1u << code)) != 0;
+}
+
 // End of a group's channel walk, kept inside the 32 local channel blocks.
 int groupEnd(const EncodeCapability::Group& g)
 {
@@ -372,6 +377,26 @@ EncodeCapability::StreamLists EncodeCapability::FillSubLists(EncodeRecord& rec, 
         }
     }
     return out;
+}
+
+bool EncodeCapability::FitSubResolution(EncodeRecord& rec, int ch, int subStreamFlag)
+{
+    if (ch < 0 || ch >= L::MaxLocalChannels) return false;
+    const uint32_t mask = rec.subResolutionMask(rec.resolution(ch, Main));
+    const int stored = rec.resolution(ch, Sub);
+    if (mask == 0 || inMask(mask, stored)) return false;
+    const Context cx(rec);
+    // From the smallest size the limits step up as far as the group's capacity lets the stream go.
+    int smallest = -1;
+    for (int code = 0; code < 32; ++code)
+        if (inMask(mask, code) && (smallest < 0 || cx.pixels(code) < cx.pixels(smallest))) smallest = code;
+    rec.setResolution(ch, Sub, uint8_t(smallest));
+    const ChoiceList offered = FillSubLists(rec, ch, Sub, subStreamFlag).resolutions;
+    int largest = -1;
+    for (const ChoiceList::Item& item : offered.items)
+        if (largest < 0 || cx.pixels(item.data) > cx.pixels(largest)) largest = item.data;
+    if (largest >= 0) rec.setResolution(ch, Sub, uint8_t(largest));
+    return true;
 }
 
 int EncodeCapability::SelectFrameRate(EncodeRecord& rec, int ch, bool main, const ChoiceList& frameRates)

@@ -68,6 +68,11 @@ public:
     // The sub resolution and frame-rate lists of local channel ch, sub-stream entry stream.
     static StreamLists FillSubLists(EncodeRecord& rec, int ch, int stream, int subStreamFlag);
 
+    // After the main resolution of local channel ch changed: a sub resolution (entry 0) the new
+    // main resolution's sub mask does not hold, which the recorder would refuse, becomes the
+    // largest size the sub list then offers. True when it changed the record.
+    static bool FitSubResolution(EncodeRecord& rec, int ch, int subStreamFlag);
+
     // Selection of the stored values in freshly built lists, as the page shows a stream:
     // the frame rate falls back to the last item and writes its data into the record;
     // the main resolution falls back to item 0, the sub resolution to the builder's selection

@@ -2,6 +2,7 @@
 
 #include "pages/PageStyles.h"
 #include "pages/encode/BitRate.h"
+#include "pages/encode/BitRateValidator.h"
 #include "pages/encode/ChoiceBox.h"
 #include "pages/encode/ChoiceList.h"
 #include "pages/encode/EncodeCapability.h"
@@ -33,6 +34,9 @@ const char* const ComboStyle =
     "QComboBox::down-arrow:hover,pressed{background:transparent;border:none;margin-right:5px;image:url(:/OrvConfig/combox_hover);}"
     "QComboBox::drop-down{background:transparent;border:none;margin-right:5px;border:0px;}";
 const char* const EditStyle = "QLineEdit{border:1px solid rgb(180, 180, 180);}";
+// Set on the page beside each edit's own sheet: that sheet's border replaces the style's frame,
+// and with it the only sign that an edit is disabled.
+const char* const DisabledEditStyle = "QLineEdit:disabled{background-color:rgb(240, 240, 240);color:rgb(150, 150, 150);}";
 
 constexpr int Main = EncodeRecord::MainStream;
 constexpr int Sub = 0;   // the page shows and saves sub-stream entry 0 only
@@ -63,6 +67,7 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
         e->setStyleSheet(QString::fromLatin1(EditStyle));
         return e;
     };
+    setStyleSheet(QString::fromLatin1(DisabledEditStyle));
 
     // Creation order is the keyboard focus order. Labels start without a parent; the grid
     // reparents them.
@@ -91,6 +96,10 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
     m_subBitRateBox = combo("subBitRateBox");
     m_customEdit = edit("customEdit");
     m_subCustomEdit = edit("subCustomEdit");
+    m_customValidator = new BitRateValidator(m_customEdit);
+    m_customEdit->setValidator(m_customValidator);
+    m_subCustomValidator = new BitRateValidator(m_subCustomEdit);
+    m_subCustomEdit->setValidator(m_subCustomValidator);
 
     // The resolution lists change with every channel, and the boxes are empty when first shown:
     // wide enough for the longest name any list can hold, no name is cut and the columns stay put.
@@ -422,14 +431,14 @@ void EncodeDlg::SaveLocalStream(int ch, int main)
     if (data & 0xFFFF) {
         m_record.setBitRate(ch, stream, uint16_t(data));
     } else if (index == bitRate->count() - 1) {
+        // An untouched rate stays as the recorder has it, even outside the range; a typed one
+        // is kept within it.
         bool ok = false;
         const long long typed = custom->text().trimmed().toLongLong(&ok);
         if (!ok || typed == m_record.bitRate(ch, stream))
             return;
-        const BitRate::Range range = BitRate::LocalRange(m_record, ch, main != 0);
-        long long v = std::min<long long>(std::max<long long>(typed, range.low), range.high);
-        v = std::clamp<long long>(v, 0, 0xFFFF);
-        m_record.setBitRate(ch, stream, uint16_t(v));
+        const BitRate::Range range = BitRate::LocalCustomRange(m_record, ch, main != 0);
+        m_record.setBitRate(ch, stream, uint16_t(std::clamp<long long>(typed, range.low, range.high)));
     }
 }
 
@@ -506,8 +515,10 @@ void EncodeDlg::comboxResolutionChanged(int nSel)
     ShowBitRate(ch, 1);
     if (m_subStreamFlag == 1) {
         // The sub sizes on offer depend on the main resolution: a list built for the old one
-        // would offer sizes the recorder refuses. Edits in the sub column are kept.
+        // would offer sizes the recorder refuses, and so would a sub size kept from it. Edits in
+        // the sub column are kept.
         SaveLocalStream(ch, 0);
+        EncodeCapability::FitSubResolution(m_record, ch, m_subStreamFlag);
         ShowSubStream(ch, 0);
         ShowBitRate(ch, 0);
     }
@@ -546,8 +557,11 @@ void EncodeDlg::ResolutionChangedInGroup(bool main)
     for (int c = g.firstChannel; c < end; ++c) {
         if (m_record.isNetworkChannel(c))
             continue;
-        if (c != ch)
+        if (c != ch) {
             m_record.setResolution(c, stream, res);
+            if (main && m_subStreamFlag == 1)
+                EncodeCapability::FitSubResolution(m_record, c, m_subStreamFlag);
+        }
         if (m_subStreamFlag == 0 && g.channels > 0) {
             const uint32_t f = (capacity / pixels) / g.channels;
             if (m_record.frameRate(c, stream) > f)
@@ -577,11 +591,20 @@ void EncodeDlg::BitRateChanged(bool main, int nIndex)
         return;
     QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
     QLineEdit* custom = main ? m_customEdit : m_subCustomEdit;
+    const BitRate::Range range =
+        network ? BitRate::NetCustomRange(main ? m_netLimits.maxBitRate : m_netLimits.subMaxBitRate)
+                : BitRate::LocalCustomRange(m_record, ch, main);
+    (main ? m_customValidator : m_subCustomValidator)->setRange(range.low, range.high);
+    custom->setToolTip(tr("From %1 to %2 Kb/S").arg(range.low).arg(range.high));
     if (nIndex == box->count() - 1) {
         const int stored = network ? m_record.netBitRate(main, i) : m_record.bitRate(ch, EncodeRecord::streamOf(main));
         custom->setText(QString::number(stored));
         // A disabled column (a locked camera) keeps its edit disabled too.
         custom->setEnabled(box->isEnabledTo(this));
+        // Typing replaces the stored rate; a user who chose "Custom" types on at once.
+        custom->selectAll();
+        if (box->hasFocus() && custom->isEnabled())
+            custom->setFocus(Qt::OtherFocusReason);
     } else {
         custom->clear();
         custom->setEnabled(false);

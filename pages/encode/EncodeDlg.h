@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BitRateValidator;
 class ChoiceList;
 class QCheckBox;
 class QComboBox;
@@ -87,6 +88,9 @@ private:
     QComboBox* m_subBitRateBox = nullptr;
     QLineEdit* m_customEdit = nullptr;
     QLineEdit* m_subCustomEdit = nullptr;
+    // The custom edits' validators, set to the range of the stream shown.
+    BitRateValidator* m_customValidator = nullptr;
+    BitRateValidator* m_subCustomValidator = nullptr;
     int m_currentChannel = -1;
     int m_subStreamFlag = 0;
     EncodeRecord m_record;

@@ -21,7 +21,6 @@ namespace {
 // so that a wild value cannot build a box of millions of items.
 constexpr int MaxNetFrameRate = 255;
 constexpr int NetDefaultFrameRate = 30;
-constexpr int NetDefaultBitRate = 16384;
 
 } // namespace
 
@@ -35,10 +34,11 @@ void EncodeNetChannel::Show(int ch)
     const int i = m_record.networkIndex(ch);
     if (i < 0)
         return;
-    const bool usable = i < L::MaxNetChannels && m_record.isNetChannelUsable(i);
-    ResetColumns(usable);
-    if (!usable)
+    if (i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i)) {
+        ShowNoSettings();
         return;
+    }
+    ResetColumns(true);
     m_w.audio->hide();
     m_w.subAudio->hide();
     ShowStream(i, true);
@@ -48,6 +48,21 @@ void EncodeNetChannel::Show(int ch)
 void EncodeNetChannel::ShowNoSettings()
 {
     ResetColumns(false);
+    // Empty boxes: whatever the channel shown before left there is not this channel's.
+    for (QComboBox* box : {m_w.compression, m_w.stream, m_w.subResolution, m_w.subFps, m_w.bitRate, m_w.subBitRate}) {
+        const QSignalBlocker blocker(box);
+        box->clear();
+    }
+    for (QComboBox* box : {m_w.rateControl, m_w.subRateControl, m_w.quality, m_w.subQuality}) {
+        const QSignalBlocker blocker(box);
+        box->setCurrentIndex(-1);
+    }
+    for (QLineEdit* edit : {m_w.custom, m_w.subCustom}) {
+        edit->clear();
+        edit->setToolTip(QString());
+    }
+    m_w.audio->hide();
+    m_w.subAudio->hide();
 }
 
 void EncodeNetChannel::ResetColumns(bool enabled)
@@ -161,7 +176,7 @@ void EncodeNetChannel::ShowStream(int i, bool main)
 void EncodeNetChannel::ChoiceLimits(int i, bool main, const QString& sizeText, int& maxFps, int& maxBitRate) const
 {
     maxFps = NetDefaultFrameRate;
-    maxBitRate = NetDefaultBitRate;
+    maxBitRate = BitRate::NetDefaultMaxBitRate;
     const int choices = std::clamp(m_record.netChoiceCount(main, i), 0, int(L::NaMaxChoices));
     for (int k = 0; k < choices; ++k) {
         const EncodeRecord::NetChoice c = m_record.netChoice(main, i, k);
@@ -217,10 +232,13 @@ void EncodeNetChannel::SaveStream(int i, bool main)
         return;
     int rate = ChoiceBox::CurrentData(bitRate);
     if (rate == 0) {
+        // A typed number is kept within what the camera takes; the rate the camera has, left as
+        // it is, is only lowered to its maximum; an empty edit saves 0.
         bool ok = false;
         const long long typed = custom->text().trimmed().toLongLong(&ok);
-        const int maximum = main ? m_limits.maxBitRate : m_limits.subMaxBitRate;
-        rate = int(std::clamp<long long>(ok ? typed : 0, 0, std::max(maximum, 0)));
+        const BitRate::Range range = BitRate::NetCustomRange(main ? m_limits.maxBitRate : m_limits.subMaxBitRate);
+        const long long low = typed == m_record.netBitRate(main, i) ? 0 : range.low;
+        rate = ok ? int(std::clamp<long long>(typed, low, range.high)) : 0;
     }
     m_record.setNetBitRate(main, i, rate);
 }

@@ -58,8 +58,9 @@ public:
     // After the main (main = true) or sub resolution box of network channel ch changed.
     void ResolutionChanged(int ch, bool main);
 
-    // A channel the record has no settings block for: every stream widget disabled and the main
-    // lists empty, so nothing on the page can be chosen or saved.
+    // A channel the record has no settings for, or whose settings the recorder does not offer:
+    // every stream widget empty and disabled and no audio boxes, so nothing on the page can be
+    // chosen or saved, nor be taken for this channel's.
     void ShowNoSettings();
 
 private:
