@@ -180,7 +180,18 @@ void ConsoleSession::workerPageOperation(int state)
     const PageKind kind = request->kind;
     if (state == StateSave && kind != PageKind::Version) {
         if (request->getConfigResult == 1) {
-            savePage(client, kind, request->record.constData());
+            if (savePage(client, kind, request->record.constData())) {
+                // What the recorder holds now, which need not be what was sent: the page
+                // shows that, and the console says where it differs.
+                QByteArray back(recordSize(kind), '\0');
+                if (readPage(client, kind, back.data(), true)) {
+                    request->sent = std::move(request->record);
+                    request->record = std::move(back);
+                    putFinished(std::move(request));
+                } else {
+                    client->SetError(1, 0); // saved; only the look back failed
+                }
+            }
         } else if (kind == PageKind::Storage) {
             client->SetError(1, NothingToSave);
         } else {

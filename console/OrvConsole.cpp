@@ -3,6 +3,7 @@
 #include "console/OrvConsole.h"
 
 #include "console/ConsoleSession.h"
+#include "console/SavedDifferences.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
@@ -43,6 +44,9 @@ constexpr int TreeMinimumWidth = 180;
 constexpr int PaintHoldMs = 8;
 // Under the spinner at (400, 250, 40, 40), centred on it.
 const QRect BusyTextGeometry(300, 292, 240, 20);
+// Along the page's button strip, left of its buttons.
+const QRect SaveOutcomeGeometry(210, 536, 380, 24);
+constexpr int SavedShownMs = 4000;
 constexpr int ButtonOk = 0x400;
 constexpr int ButtonYes = 0x4000;
 constexpr int ButtonNo = 0x10000;
@@ -481,6 +485,7 @@ void OrvConsole::reject()
 
 void OrvConsole::showItem(int id, bool load)
 {
+    hideSaveOutcome();
     if (!page(pageForItem(id)))
         id = FallbackItemId; // an item no page knows, or a page not available
     m_currentId = id;
@@ -503,8 +508,55 @@ void OrvConsole::showItem(int id, bool load)
     m_current->show();
 }
 
+void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QByteArray& stored)
+{
+    if (!m_saveOutcome) {
+        m_saveOutcome = new QLabel(this);
+        m_saveOutcome->setObjectName(QStringLiteral("saveOutcome"));
+        m_saveOutcome->setGeometry(SaveOutcomeGeometry);
+        m_saveOutcome->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_saveOutcomeTimer = new QTimer(this);
+        m_saveOutcomeTimer->setSingleShot(true);
+        connect(m_saveOutcomeTimer, &QTimer::timeout, m_saveOutcome, &QLabel::hide);
+    }
+    // What the page collects now that it shows the recorder's record, against what was sent.
+    const QByteArray shown = m_shown.value(int(kind));
+    QString text;
+    QString details;
+    bool adapted = false;
+    if (tracksEdits(kind) && !shown.isEmpty() && shown != sent) {
+        QStringList lines = SavedDifferences::describe(kind, sent, stored);
+        if (lines.isEmpty())
+            lines << tr("The recorder stored some values differently; the page shows what it holds.");
+        text = lines.size() == 1 ? lines.first() : tr("%1 (and %2 more)").arg(lines.first()).arg(lines.size() - 1);
+        details = lines.join(QLatin1Char('\n'));
+        adapted = true;
+    } else {
+        text = kind == PageKind::Storage ? tr("Done") : tr("Saved");
+    }
+    m_saveOutcome->setStyleSheet(adapted ? QStringLiteral("background-color: transparent; color: rgb(176, 60, 0);")
+                                         : QStringLiteral("background-color: transparent; color: rgb(0, 120, 40);"));
+    m_saveOutcome->setText(text);
+    m_saveOutcome->setToolTip(details);
+    m_saveOutcome->setAccessibleName(details.isEmpty() ? text : details);
+    m_saveOutcome->show();
+    m_saveOutcome->raise();
+    // A plain "Saved" goes after a while; a value the recorder changed stays until the next step.
+    if (adapted)
+        m_saveOutcomeTimer->stop();
+    else
+        m_saveOutcomeTimer->start(SavedShownMs);
+}
+
+void OrvConsole::hideSaveOutcome()
+{
+    if (m_saveOutcome)
+        m_saveOutcome->hide();
+}
+
 void OrvConsole::lockForOperation()
 {
+    hideSaveOutcome();
     // A click during a refresh or save (a day's settings, another channel) would work on a
     // record about to be replaced: the page and the tree wait for the outcome, as for a load.
     m_pageWasEnabled = m_current && m_current->isEnabled();
@@ -753,7 +805,10 @@ void OrvConsole::pollOperation()
                 page->SetConfig(finished->record.data(), finished->record.size());
             rememberShown(finished->kind);
         }
-        if (sentKind != PageKind::None)
+        const bool readBack = finished && !finished->sent.isEmpty();
+        if (readBack)
+            showSaveOutcome(finished->kind, finished->sent, finished->record);
+        else if (sentKind != PageKind::None)
             m_shown[int(sentKind)] = sent; // what was saved is what the page now has
         if (m_leave != Leave::None && !m_loadQueued) {
             unlockAfterOperation(true);

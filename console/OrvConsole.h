@@ -100,6 +100,9 @@ private:
     bool mayLeave(Leave action, int item);
     void finishLeaving();
     void selectCurrentItem();
+    // After a save read back: "Saved", or which settings the recorder stored differently.
+    void showSaveOutcome(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored);
+    void hideSaveOutcome();
     void lockForOperation();
     void unlockAfterOperation(bool pageToo);
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
@@ -144,6 +147,8 @@ private:
     QTimer* m_poll = nullptr;
     QLabel* m_busyText = nullptr;     // what the busy indicator waits for
     QLabel* m_loginFailure = nullptr; // made at the first final login failure
+    QLabel* m_saveOutcome = nullptr;  // made at the first save
+    QTimer* m_saveOutcomeTimer = nullptr;
 
     ConsoleSession* m_session = nullptr;
 

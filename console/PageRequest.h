@@ -15,6 +15,7 @@ struct PageRequest
     OrvDlg* page = nullptr;   // only dereferenced on the user-interface thread
     QByteArray record;
     int getConfigResult = 0;  // what the page's GetConfig returned, for a save
+    QByteArray sent;          // after a save read back: what was sent (record is what came back)
 };
 
 #endif

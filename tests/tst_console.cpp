@@ -614,7 +614,8 @@ private Q_SLOTS:
         QCOMPARE(m_fake->count(Op::LogoutDevice), 0);
         QCOMPARE(m_fake->count(Op::CleanupSdk), 0);
         QVERIFY(!console->operationRunning());
-        QCOMPARE(m_fake->count(Op::GetDeviceConfig) > reads, clicks == "refresh");
+        // A save reads its record back from the recorder too.
+        QCOMPARE(m_fake->count(Op::GetDeviceConfig) > reads, clicks == "refresh" || clicks == "save");
         QCOMPARE(m_fake->count(Op::SetDeviceConfig) > writes, clicks == "save");
         QCOMPARE(ModalAnswer::shownCount(), 0);
     }

@@ -1,0 +1,72 @@
+#include "console/SavedDifferences.h"
+
+#include "pages/encode/EncodeLayout.h"
+#include "pages/encode/EncodeRecord.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace SavedDifferences {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("OrvConsole", text);
+}
+
+QString line(const char* field, long long storedValue, long long sentValue, int ch, bool main)
+{
+    return tr("The recorder stored %1 %2 instead of %3 (channel %4, %5)")
+        .arg(tr(field))
+        .arg(storedValue)
+        .arg(sentValue)
+        .arg(ch + 1)
+        .arg(main ? tr("main stream") : tr("sub stream"));
+}
+
+QStringList encodeDifferences(const QByteArray& sentBytes, const QByteArray& storedBytes)
+{
+    QStringList out;
+    if (sentBytes.size() != EncodeRecord::Size || storedBytes.size() != EncodeRecord::Size)
+        return out;
+    const EncodeRecord sent(sentBytes.constData(), sentBytes.size());
+    const EncodeRecord stored(storedBytes.constData(), storedBytes.size());
+    const int channels = std::clamp(int(sent.channelCount()), 0,
+                                    EncodeLayout::MaxLocalChannels + EncodeLayout::MaxNetChannels);
+    for (int ch = 0; ch < channels; ++ch) {
+        for (bool main : {true, false}) {
+            if (sent.isNetworkChannel(ch)) {
+                const int i = sent.networkIndex(ch);
+                if (i < 0 || i >= EncodeLayout::MaxNetChannels)
+                    continue;
+                if (stored.netBitRate(main, i) != sent.netBitRate(main, i))
+                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate"), stored.netBitRate(main, i),
+                                sent.netBitRate(main, i), ch, main);
+                if (stored.netFrameRate(main, i) != sent.netFrameRate(main, i))
+                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate"), stored.netFrameRate(main, i),
+                                sent.netFrameRate(main, i), ch, main);
+            } else if (ch < EncodeLayout::MaxLocalChannels) {
+                const int stream = EncodeRecord::streamOf(main);
+                if (stored.bitRate(ch, stream) != sent.bitRate(ch, stream))
+                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate"), stored.bitRate(ch, stream),
+                                sent.bitRate(ch, stream), ch, main);
+                if (stored.frameRate(ch, stream) != sent.frameRate(ch, stream))
+                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate"), stored.frameRate(ch, stream),
+                                sent.frameRate(ch, stream), ch, main);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList describe(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored)
+{
+    if (kind == ConsoleRules::PageKind::Encode)
+        return encodeDifferences(sent, stored);
+    return QStringList();
+}
+
+}

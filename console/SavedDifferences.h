@@ -1,0 +1,20 @@
+// What the recorder stored differently from what a Save sent, in the page's own words, from
+// the two records. Widget free.
+#ifndef SAVEDDIFFERENCES_H
+#define SAVEDDIFFERENCES_H
+
+#include "console/ConsoleRules.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace SavedDifferences {
+
+// One line for each setting the page names that came back changed, such as "The recorder
+// stored Bit Rate 2048 instead of 3000 (channel 2, main stream)"; empty when there is none
+// it can name.
+QStringList describe(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored);
+
+}
+
+#endif
