@@ -2,6 +2,7 @@
 
 #include "pages/COneIPLineEdit.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegExp>
 #include <QRegExpValidator>
@@ -10,12 +11,18 @@ namespace {
 // 0..255: one or two digits, or three digits from 100 to 255.
 const char* const OctetPattern = "(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})";
 const char* const FieldStyle = "QLineEdit{border-width:0;border-style:outset}";
+
+bool isModifierOnly(int key)
+{
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
+}
 }
 
 CIPLineEdit::CIPLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
-    for (auto*& f : m_fields) {
+    for (int k = 0; k < FieldCount; ++k) {
+        auto*& f = m_fields[k];
         f = new COneIPLineEdit(this);
         f->setAlignment(Qt::AlignHCenter);
         f->setMaxLength(3);
@@ -23,12 +30,33 @@ CIPLineEdit::CIPLineEdit(QWidget* parent)
             QRegExp(QString::fromLatin1(OctetPattern), Qt::CaseSensitive, QRegExp::RegExp), f));
         f->setStyleSheet(QString::fromLatin1(FieldStyle));
         f->setFrame(false);
+        f->installEventFilter(this);
+        // Only typing moves on; setAddress must leave the typing position alone.
+        connect(f, &QLineEdit::textEdited, this, [this, k](const QString& text) { fieldEdited(k, text); });
     }
 }
 
 COneIPLineEdit* CIPLineEdit::field(int k) const
 {
     return (k >= 0 && k < FieldCount) ? m_fields[k] : nullptr;
+}
+
+bool CIPLineEdit::isComplete() const
+{
+    for (const COneIPLineEdit* f : m_fields)
+        if (f->text().isEmpty())
+            return false;
+    return true;
+}
+
+void CIPLineEdit::editFirstEmpty()
+{
+    for (int k = 0; k < FieldCount; ++k) {
+        if (m_fields[k]->text().isEmpty()) {
+            moveTo(k, false);
+            return;
+        }
+    }
 }
 
 QString CIPLineEdit::address() const
@@ -73,5 +101,111 @@ void CIPLineEdit::paintEvent(QPaintEvent* event)
     for (int k = 0; k < FieldCount; ++k) {
         m_fields[k]->setMaximumHeight(h - 2);
         m_fields[k]->setGeometry(1 + k * (fw + 1), 1, fw, h - 2);
+    }
+}
+
+void CIPLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const bool typing = (!text.isEmpty() && text.at(0).isPrint()) || event->key() == Qt::Key_Backspace;
+    if (!typing) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    COneIPLineEdit* f = m_fields[m_current];
+    if (hasFocus())
+        f->setFocus(Qt::OtherFocusReason);
+    if (moveKey(m_current, event)) {
+        event->accept();
+        return;
+    }
+    // Straight to the field's own handling: sent as an event, a key the field leaves alone
+    // would travel back up to this control.
+    static_cast<QObject*>(f)->event(event);
+}
+
+bool CIPLineEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    const int k = indexOf(watched);
+    if (k >= 0) {
+        if (event->type() == QEvent::FocusIn) {
+            m_current = k;
+            m_movedByItself = false;
+        } else if (event->type() == QEvent::KeyPress && moveKey(k, static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
+int CIPLineEdit::indexOf(const QObject* field) const
+{
+    for (int k = 0; k < FieldCount; ++k)
+        if (m_fields[k] == field)
+            return k;
+    return -1;
+}
+
+bool CIPLineEdit::moveKey(int k, const QKeyEvent* event)
+{
+    const int key = event->key();
+    // Keypads of comma-decimal layouts send a comma.
+    const bool dot = key == Qt::Key_Period || (key == Qt::Key_Comma && (event->modifiers() & Qt::KeypadModifier));
+    if (dot) {
+        // "192." types the dot after a field that has already moved on by itself.
+        const bool alreadyMoved = m_movedByItself;
+        m_movedByItself = false;
+        if (!alreadyMoved && k + 1 < FieldCount)
+            moveTo(k + 1, true);
+        return true;
+    }
+    if (!isModifierOnly(key))
+        m_movedByItself = false;
+    if (key == Qt::Key_Backspace && k > 0 && m_fields[k]->text().isEmpty()) {
+        moveTo(k - 1, false);
+        return true;
+    }
+    return false;
+}
+
+void CIPLineEdit::fieldEdited(int k, const QString& text)
+{
+    if (k + 1 < FieldCount && isFull(k, text)) {
+        moveTo(k + 1, true);
+        m_movedByItself = true;
+    }
+}
+
+bool CIPLineEdit::isFull(int k, const QString& text) const
+{
+    const COneIPLineEdit* f = m_fields[k];
+    if (text.isEmpty())
+        return false;
+    if (text.size() >= f->maxLength())
+        return true;
+    const QValidator* validator = f->validator();
+    if (!validator)
+        return false;
+    for (char d = '0'; d <= '9'; ++d) {
+        QString longer = text + QLatin1Char(d);
+        int pos = longer.size();
+        if (validator->validate(longer, pos) != QValidator::Invalid)
+            return false;
+    }
+    return true;
+}
+
+void CIPLineEdit::moveTo(int k, bool selectAll)
+{
+    COneIPLineEdit* f = m_fields[k];
+    f->setFocus(Qt::OtherFocusReason);
+    m_current = k; // also when the window is not active and no focus event comes
+    if (selectAll) {
+        // Typing on replaces what the field held.
+        f->selectAll();
+    } else {
+        f->deselect();
+        f->end(false);
     }
 }

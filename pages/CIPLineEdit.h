@@ -4,9 +4,14 @@
 #include <QLineEdit>
 
 class COneIPLineEdit;
+class QKeyEvent;
 
 // Dotted-quad IPv4 input: four borderless octet fields inside one framed line edit, with a
 // dot painted in the gap between neighbours. The control's own text is not used.
+//
+// Typing runs across the fields as through one address: "." (main or keypad) moves to the
+// next field, a field that can take no further digit moves on by itself, and Backspace in an
+// empty field goes back to the previous one.
 class CIPLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -23,12 +28,29 @@ public:
 
     // Field k (0 = most significant), or null outside 0..3.
     COneIPLineEdit* field(int k) const;
+    // True when every field holds a number.
+    bool isComplete() const;
+    // Puts the typing position into the first empty field, if there is one.
+    void editFirstEmpty();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Keys that reach the frame itself go to the field being edited.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int indexOf(const QObject* field) const;
+    // Handles the keys that move between fields; true when the key was used up.
+    bool moveKey(int k, const QKeyEvent* event);
+    void fieldEdited(int k, const QString& text);
+    // No digit typed at the end could give a number the field accepts.
+    bool isFull(int k, const QString& text) const;
+    void moveTo(int k, bool selectAll);
+
     COneIPLineEdit* m_fields[FieldCount] = {};
+    int m_current = 0;           // the field that typing goes to
+    bool m_movedByItself = false; // the last move was a full field moving on
 };
 
 #endif

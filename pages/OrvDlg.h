@@ -23,8 +23,13 @@ public:
     // call is ignored.
     virtual void SetConfig(void* data, int size) = 0;
     // Brings the page's record up to date from its widgets and copies it to out; returns 1,
-    // or 0 (out untouched) for a null pointer, a wrong size or nothing to save.
+    // or 0 (out untouched) for a null pointer, a wrong size or nothing to save, or
+    // RefusedExplained (out untouched).
     virtual int GetConfig(void* out, int size) = 0;
+    // GetConfig's result when the page refuses to hand over what its widgets hold and has
+    // already told the user why in a message box of its own: nothing is to be sent, and
+    // the save is over without a further message.
+    static constexpr int RefusedExplained = -1;
     // Size in bytes of the record this page takes.
     virtual int RecordSize() const = 0;
 

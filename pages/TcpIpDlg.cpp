@@ -3,13 +3,16 @@
 #include "client/RecordBytes.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/PageStyles.h"
+#include "widgets/KvMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 namespace TR = TcpIpRecord;
@@ -70,6 +73,9 @@ TcpIpDlg::TcpIpDlg(QWidget* parent, int buttons, bool movable)
     grid->setSpacing(20);
     contentLayout()->addLayout(grid);
 
+    m_shownDns[0] = m_firstDnsEdit->address();
+    m_shownDns[1] = m_alternateDnsEdit->address();
+
     connect(m_dhcpBox, SIGNAL(stateChanged(int)), this, SLOT(dhcpStateChanged(int)));
     connect(m_cardBox, SIGNAL(currentIndexChanged(int)), this, SLOT(comboxIndexChanged(int)));
 }
@@ -84,6 +90,7 @@ void TcpIpDlg::SetConfig(void* data, int size)
     if (!data || size != TR::Size)
         return;
     std::memcpy(m_record, data, sizeof m_record);
+    m_read = QByteArray(static_cast<const char*>(data), TR::Size);
 
     {
         // Rebuilding the list must not collect the old widgets into the new record.
@@ -112,6 +119,8 @@ void TcpIpDlg::SetConfig(void* data, int size)
     // Runs dhcpStateChanged only when the state really changes.
     m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
     m_shownCard = collectedCard();
+    m_firstShown.clear();
+    m_firstShown.insert(m_card, m_shownCard);
 }
 
 void TcpIpDlg::dhcpStateChanged(int nState)
@@ -170,27 +179,100 @@ QByteArray TcpIpDlg::collectedCard() const
     return QByteArray(reinterpret_cast<const char*>(copy) + TR::card(m_card), TR::CardSize);
 }
 
-void TcpIpDlg::collectDns(bool onlyEdited)
+void TcpIpDlg::collectDns(unsigned char* record, bool onlyEdited) const
 {
     const struct { int at; CIPLineEdit* edit; const QString& shown; } fields[] = {
         {TR::dnsFirst(), m_firstDnsEdit, m_shownDns[0]}, {TR::dnsAlternate(), m_alternateDnsEdit, m_shownDns[1]}};
     for (const auto& f : fields) {
         const QString address = f.edit->address();
         if (!onlyEdited || address != f.shown)
-            RB::setText(m_record, TR::Size, f.at, TR::AddressSize, address.toLocal8Bit());
+            RB::setText(record, TR::Size, f.at, TR::AddressSize, address.toLocal8Bit());
     }
+}
+
+TcpIpDlg::AddressField TcpIpDlg::addressField(int i) const
+{
+    const AddressField fields[] = {{m_ipEdit, m_ipCaption},
+                                   {m_maskEdit, m_maskCaption},
+                                   {m_gatewayEdit, m_gatewayCaption},
+                                   {m_firstDnsEdit, m_firstDnsCaption},
+                                   {m_alternateDnsEdit, m_alternateDnsCaption}};
+    return fields[qBound(0, i, 4)];
+}
+
+bool TcpIpDlg::findGap(const unsigned char* outgoing, int* card, int* field) const
+{
+    const int n = TR::Size;
+    const auto cardGap = [&](int c) {
+        const auto baseline = m_firstShown.constFind(c);
+        // A card never shown goes back as read; one on DHCP carries no address of the user's.
+        if (baseline == m_firstShown.constEnd() || (RB::u8(outgoing, n, TR::cardFlags(c)) & TR::FlagDhcp))
+            return -1;
+        const int at[] = {TR::cardIp(c), TR::cardMask(c), TR::cardGateway(c)};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray sent = RB::text(outgoing, n, at[i], TR::AddressSize);
+            const bool unchanged = sent == RB::text(m_read.constData(), m_read.size(), at[i], TR::AddressSize)
+                || sent == RB::text(baseline->constData(), TR::CardSize, at[i] - TR::card(c), TR::AddressSize);
+            if (!unchanged && QString::fromLocal8Bit(sent).split(QLatin1Char('.')).contains(QString()))
+                return i;
+        }
+        return -1;
+    };
+    *card = m_card;
+    if ((*field = cardGap(m_card)) >= 0)
+        return true;
+    if (!m_dhcpBox->isChecked()) {
+        for (int i = 0; i < 2; ++i) {
+            const CIPLineEdit* edit = addressField(3 + i).edit;
+            if (edit->address() != m_shownDns[i] && !edit->isComplete()) {
+                *field = 3 + i;
+                return true;
+            }
+        }
+    }
+    // Cards left with changes were written into the record when they were left.
+    QList<int> shownCards = m_firstShown.keys();
+    std::sort(shownCards.begin(), shownCards.end());
+    for (int c : shownCards) {
+        if (c != m_card && (*field = cardGap(c)) >= 0) {
+            *card = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TcpIpDlg::refuse(int card, int field)
+{
+    // The named field must be the one on screen.
+    if (card != m_card)
+        m_cardBox->setCurrentIndex(card);
+    const AddressField f = addressField(field);
+    const QPointer<TcpIpDlg> alive(this);
+    KvMessageBox::ShowMessage(this, tr("Error"), tr("%1: enter all four numbers").arg(f.caption->text()),
+                              KvMessageBox::Ok);
+    if (alive)
+        f.edit->editFirstEmpty();
+    return RefusedExplained;
 }
 
 int TcpIpDlg::GetConfig(void* out, int size)
 {
     if (!out || size != TR::Size)
         return 0;
+    unsigned char outgoing[TR::Size];
+    std::memcpy(outgoing, m_record, sizeof outgoing);
     // Card 0 is collected as the recorder's own console does; another card only when it
     // was changed, so a card that was only looked at goes back exactly as read.
     const bool collect = m_card == 0 || collectedCard() != m_shownCard;
     // The DNS servers belong to the whole device: an edit reaches the record whichever
     // card is shown and whatever that card's DHCP state.
-    collectDns(!(collect && collectCard()));
+    collectDns(outgoing, !(collect && collectCardInto(outgoing)));
+    int card = 0;
+    int field = 0;
+    if (findGap(outgoing, &card, &field))
+        return refuse(card, field);
+    std::memcpy(m_record, outgoing, sizeof m_record);
     std::memcpy(out, m_record, sizeof m_record);
     return 1;
 }
@@ -221,6 +303,8 @@ void TcpIpDlg::showCard()
         dhcpStateChanged(m_dhcpBox->checkState());
     }
     m_shownCard = collectedCard();
+    if (!m_firstShown.contains(m_card))
+        m_firstShown.insert(m_card, m_shownCard);
 }
 
 void TcpIpDlg::comboxIndexChanged(int nIndex)

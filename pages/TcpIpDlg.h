@@ -23,6 +23,8 @@ public:
     explicit TcpIpDlg(QWidget* parent, int buttons = RefreshButton | SaveButton, bool movable = false);
 
     void SetConfig(void* data, int size) override;
+    // Refuses with a message naming the field (RefusedExplained) while an address the user
+    // changed has an empty box; an address the DHCP box disables is never held against it.
     int GetConfig(void* out, int size) override;
     int RecordSize() const override { return TcpIpRecord::Size; }
 
@@ -39,10 +41,20 @@ private:
     // Writes the shown card's flag byte and, unless the device keeps them, its addresses
     // into the record copy. DNS servers are written by GetConfig only.
     bool collectCard();
-    // Writes the DNS editors' addresses into the record copy; with onlyEdited, only those
-    // changed since the record was shown, so an untouched field stays as read.
-    void collectDns(bool onlyEdited);
+    // Writes the DNS editors' addresses into record; with onlyEdited, only those changed
+    // since the record was shown, so an untouched field stays as read.
+    void collectDns(unsigned char* record, bool onlyEdited) const;
     bool collectCardInto(unsigned char* record) const;
+    // The five address fields in the order IP, mask, gateway, first DNS, alternate DNS.
+    struct AddressField {
+        CIPLineEdit* edit;
+        QLabel* caption;
+    };
+    AddressField addressField(int i) const;
+    // The first changed address with an empty box that outgoing would carry: its card and
+    // its index for addressField.
+    bool findGap(const unsigned char* outgoing, int* card, int* field) const;
+    int refuse(int card, int field);
     // The card's entry as collecting it now would leave it.
     QByteArray collectedCard() const;
     void showCard();
@@ -67,6 +79,10 @@ private:
     int m_card = 0;
     QByteArray m_shownCard; // the shown card's entry as collected right after it was shown
     QString m_shownDns[2];  // the DNS editors' addresses right after the record was shown
+    // The record as it arrived, and each card's entry as collected when it was first shown
+    // after that: what the user has not changed is never held against a save.
+    QByteArray m_read;
+    QHash<int, QByteArray> m_firstShown;
 
     // What a card showed when it was left, so that coming back shows exactly that.
     struct CardView {

@@ -1,6 +1,7 @@
 #include "pages/CIPLineEdit.h"
 #include "pages/COneIPLineEdit.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QRegExpValidator>
 #include <QtTest>
@@ -12,6 +13,25 @@ QStringList fieldTexts(const CIPLineEdit& edit)
     for (int k = 0; k < 4; ++k)
         out << edit.field(k)->text();
     return out;
+}
+
+// Types keys into target, or, with a null target, into whatever has the focus at each key
+// as a user would: '\b' is Backspace, '#' the keypad's "." and '~' the keypad's "," of
+// comma-decimal layouts.
+void typeKeys(QWidget* target, const QString& keys)
+{
+    for (const QChar ch : keys) {
+        QWidget* w = target ? target : QApplication::focusWidget();
+        QVERIFY(w);
+        if (ch == QLatin1Char('\b'))
+            QTest::keyClick(w, Qt::Key_Backspace);
+        else if (ch == QLatin1Char('#'))
+            QTest::keyClick(w, Qt::Key_Period, Qt::KeypadModifier);
+        else if (ch == QLatin1Char('~'))
+            QTest::keyClick(w, Qt::Key_Comma, Qt::KeypadModifier);
+        else
+            QTest::keyClick(w, ch.toLatin1());
+    }
 }
 }
 
@@ -29,6 +49,8 @@ private slots:
     void layout();
     void typing_data();
     void typing();
+    void typingRunsAcrossFields_data();
+    void typingRunsAcrossFields();
     void validatorAcceptsExactlyOctets();
 };
 
@@ -171,6 +193,57 @@ void TestIpEdit::typing()
     QTest::keyClicks(f, keys);
     QCOMPARE(f->text(), shown);
     QCOMPARE(edit.address(), ".." + shown + ".");
+}
+
+void TestIpEdit::typingRunsAcrossFields_data()
+{
+    QTest::addColumn<bool>("byFocus"); // keys to the focused field, else all to the editor
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("endField"); // where typing would go on
+
+    const struct { const char* name; const char* start; const char* keys; const char* address; int end; } rows[] = {
+        {"dots", "...", "10.10.0.2", "10.10.0.2", 3},
+        {"keypad dots", "...", "10#10#0#2", "10.10.0.2", 3},
+        {"keypad commas", "...", "10~10~0~2", "10.10.0.2", 3},
+        {"three digits move on", "...", "192168110", "192.168.110.", 3},
+        {"dot after a field that moved on", "...", "192.168.1.2", "192.168.1.2", 3},
+        {"26 cannot grow", "...", "26.5", "26.5..", 1},
+        {"30 cannot grow", "...", "300", "30.0..", 1},
+        {"0 can grow", "...", "0.1", "0.1..", 1},
+        {"11 can grow", "...", "11", "11...", 0},
+        {"the last field stays", "...", "1.2.3.255.9", "1.2.3.255", 3},
+        {"backspace goes back", "...", "10.20\b\b\b5", "105...", 1},
+        {"backspace in the first field", "...", "\b\b7", "7...", 0},
+        {"typing replaces the next field", ".168.1.10", "10.20.30.40", "10.20.30.40", 3},
+    };
+    for (bool byFocus : {false, true})
+        for (const auto& r : rows)
+            QTest::addRow("%s, %s", byFocus ? "by focus" : "to the editor", r.name)
+                << byFocus << QString::fromLatin1(r.start) << QString::fromLatin1(r.keys)
+                << QString::fromLatin1(r.address) << r.end;
+}
+
+void TestIpEdit::typingRunsAcrossFields()
+{
+    QFETCH(bool, byFocus);
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, address);
+    QFETCH(int, endField);
+    CIPLineEdit edit;
+    edit.resize(125, 24);
+    QVERIFY(edit.setAddress(start));
+    edit.show();
+    edit.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&edit, 60000));
+    edit.field(0)->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(edit.field(0)), 60000);
+
+    typeKeys(byFocus ? nullptr : &edit, keys);
+    QCOMPARE(edit.address(), address);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit.field(endField)));
 }
 
 // Every text of up to three digits: complete exactly for 0..255 without a three-digit

@@ -1,8 +1,10 @@
 #include "client/RecordBytes.h"
 #include "pages/CIPLineEdit.h"
+#include "pages/COneIPLineEdit.h"
 #include "pages/PageStyles.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/TcpIpRecord.h"
+#include "support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +148,9 @@ private slots:
     void lookingAtOtherCardsChangesNothing_data();
     void lookingAtOtherCardsChangesNothing();
     void setConfigReturnsToFirstCard();
+    void incompleteAddressIsRefused_data();
+    void incompleteAddressIsRefused();
+    void incompleteAddressOnAnotherCardIsShown();
 };
 
 void TestTcpIpDlg::construction()
@@ -585,6 +590,115 @@ void TestTcpIpDlg::setConfigReturnsToFirstCard()
     QCOMPARE(p.mac(), QStringLiteral("00:11:22:33:44:55"));
     const QByteArray out = p.get();
     QCOMPARE(field(out, TR::cardIp(1)), padded("10.1.1.10"));
+}
+
+void TestTcpIpDlg::incompleteAddressIsRefused_data()
+{
+    QTest::addColumn<unsigned char>("flags");
+    QTest::addColumn<QString>("editor");  // empty: nothing typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: the record is handed over
+    QTest::addColumn<int>("emptyBox");    // where typing resumes after the message
+
+    QTest::newRow("gateway box left empty") << uchar(0x00) << "gatewayEdit" << "192.168..1"
+                                            << "Gateway: enter all four numbers" << 2;
+    QTest::newRow("address cleared") << uchar(0x00) << "ipEdit" << "..." << "IP Address: enter all four numbers" << 0;
+    QTest::newRow("mask") << uchar(0x04) << "maskEdit" << "255.255.255." << "Subnet Mask: enter all four numbers" << 3;
+    QTest::newRow("first DNS") << uchar(0x00) << "firstDnsEdit" << "8.8..8" << "First DNS Server: enter all four numbers"
+                               << 2;
+    QTest::newRow("alternate DNS") << uchar(0x00) << "alternateDnsEdit" << ".1.1.1"
+                                   << "Alternate DNS Server: enter all four numbers" << 0;
+    // The DHCP box disables the fields: what they hold is not the user's to complete.
+    QTest::newRow("DHCP on") << uchar(0x02) << "gatewayEdit" << "192.168..1" << "" << -1;
+    QTest::newRow("DHCP on, device keeps addresses") << uchar(0x06) << "firstDnsEdit" << "8.8..8" << "" << -1;
+    // Empty as the recorder sent it and untouched.
+    QTest::newRow("untouched empty addresses") << uchar(0x00) << "" << "" << "" << -1;
+    QTest::newRow("complete") << uchar(0x00) << "gatewayEdit" << "192.168.0.1" << "" << -1;
+}
+
+void TestTcpIpDlg::incompleteAddressIsRefused()
+{
+    QFETCH(unsigned char, flags);
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, emptyBox);
+    ModalAnswer::reset();
+    Page p;
+    Record r = standard(flags);
+    r.addr(TR::cardGateway(0), "").dns("8.8.8.8", ""); // no gateway, no alternate DNS server
+    p.set(r);
+    if (!editor.isEmpty())
+        QVERIFY(p.edit(qPrintable(editor))->setAddress(typed));
+
+    ModalAnswer::setTimeout(60000);
+    ModalAnswer::clickButtonLater("Ok");
+    QByteArray out(TR::Size, '\x11');
+    const int rc = p.page->GetConfig(out.data(), out.size());
+    if (message.isEmpty()) {
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        ModalAnswer::reset();
+        QCOMPARE(rc, 1);
+        if (!editor.isEmpty() && !(flags & 0x04))
+            QCOMPARE(RB::utf8Text(out.constData(), TR::Size, TR::cardGateway(0), TR::AddressSize),
+                     p.edit("gatewayEdit")->address());
+        return;
+    }
+    QCOMPARE(rc, OrvDlg::RefusedExplained);
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    QCOMPARE(ModalAnswer::lastShown().title, QStringLiteral("Error"));
+    QCOMPARE(ModalAnswer::lastShown().text, message);
+    QCOMPARE(ModalAnswer::lastShown().buttonTexts(), QStringList{"Ok"});
+    QCOMPARE(out, QByteArray(TR::Size, '\x11'));
+    CIPLineEdit* named = p.edit(qPrintable(editor));
+    QCOMPARE(p.page->window()->focusWidget(), static_cast<QWidget*>(named->field(emptyBox)));
+
+    // Nothing of the refused save stays behind: completing the address hands over exactly it.
+    QVERIFY(named->setAddress("10.0.0.1"));
+    ModalAnswer::clickButtonLater("Ok"); // a wrong second box must not hang the test
+    QCOMPARE(p.page->GetConfig(out.data(), out.size()), 1);
+    const int at = editor == "firstDnsEdit"       ? TR::dnsFirst()
+                   : editor == "alternateDnsEdit" ? TR::dnsAlternate()
+                   : editor == "ipEdit"           ? TR::cardIp(0)
+                   : editor == "maskEdit"         ? TR::cardMask(0)
+                                                  : TR::cardGateway(0);
+    QCOMPARE(field(out, at), padded("10.0.0.1"));
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    ModalAnswer::reset();
+}
+
+// A card left with an incomplete address is shown again, so the named field is on screen.
+void TestTcpIpDlg::incompleteAddressOnAnotherCardIsShown()
+{
+    ModalAnswer::reset();
+    Page p;
+    Record r = standard(0x00);
+    r.cards(3);
+    p.set(r);
+    p.cardBox()->setCurrentIndex(1);
+    p.edit("gatewayEdit")->setAddress("10.1..1");
+    p.cardBox()->setCurrentIndex(2); // looked at only: its entry stays as read
+    p.cardBox()->setCurrentIndex(0);
+    p.edit("ipEdit")->setAddress("192.168.1.99");
+
+    ModalAnswer::setTimeout(60000);
+    ModalAnswer::clickButtonLater("Ok");
+    QByteArray out(TR::Size, '\x11');
+    QCOMPARE(p.page->GetConfig(out.data(), out.size()), OrvDlg::RefusedExplained);
+    QCOMPARE(ModalAnswer::lastShown().text, QStringLiteral("Gateway: enter all four numbers"));
+    QCOMPARE(out, QByteArray(TR::Size, '\x11'));
+    QCOMPARE(p.page->cardIndex(), 1);
+    QCOMPARE(p.cardBox()->currentIndex(), 1);
+    QCOMPARE(p.addresses().at(2), QStringLiteral("10.1..1"));
+
+    p.edit("gatewayEdit")->setAddress("10.1.1.254");
+    ModalAnswer::clickButtonLater("Ok"); // a wrong second box must not hang the test
+    out = p.get();
+    QCOMPARE(field(out, TR::cardGateway(1)), padded("10.1.1.254"));
+    QCOMPARE(field(out, TR::cardIp(0)), padded("192.168.1.99"));
+    QCOMPARE(out.mid(TR::card(2), TR::CardSize), r.bytes.mid(TR::card(2), TR::CardSize));
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    ModalAnswer::reset();
 }
 
 QTEST_MAIN(TestTcpIpDlg)

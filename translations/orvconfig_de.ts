@@ -373,6 +373,14 @@
         <source>Port</source>
         <translation>Anschluss</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>%1: enter all four numbers</source>
+        <translation>%1: bitte alle vier Zahlen eingeben</translation>
+    </message>
 </context>
 <context>
     <name>TimerSetDlg</name>

@@ -373,6 +373,14 @@
         <source>Port</source>
         <translation>网口</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>%1: enter all four numbers</source>
+        <translation>%1：请输入全部四个数字</translation>
+    </message>
 </context>
 <context>
     <name>TimerSetDlg</name>
