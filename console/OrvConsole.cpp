@@ -406,7 +406,7 @@ QByteArray OrvConsole::collect(OrvDlg* page, PageKind kind) const
 {
     const int size = recordSize(kind);
     QByteArray out(size, '\0');
-    return page && size > 0 && page->GetConfig(out.data(), size) == 1 ? out : QByteArray();
+    return page && size > 0 && page->collectQuietly(out.data(), size) == 1 ? out : QByteArray();
 }
 
 void OrvConsole::rememberShown(PageKind kind)
@@ -716,7 +716,13 @@ void OrvConsole::save_config()
         request->getConfigResult = diskResult;
     } else if (m_current && size > 0 && kind != PageKind::Version) {
         request->record = QByteArray(size, '\0');
+        // The page may refuse with a box of its own, whose event loop lets the host run.
+        QPointer<OrvConsole> alive(this);
         request->getConfigResult = m_current->GetConfig(request->record.data(), size);
+        if (!alive)
+            return;
+        if (request->getConfigResult == OrvDlg::RefusedExplained)
+            return; // told already; nothing to send
         if (request->getConfigResult == 1 && tracksEdits(kind)) {
             m_sending = request->record;
             m_sendingKind = kind;

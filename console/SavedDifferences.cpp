@@ -10,19 +10,15 @@ namespace SavedDifferences {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("OrvConsole", text);
-}
-
 QString line(const char* field, long long storedValue, long long sentValue, int ch, bool main)
 {
-    return tr("The recorder stored %1 %2 instead of %3 (channel %4, %5)")
-        .arg(tr(field))
+    return QCoreApplication::translate("OrvConsole", "The recorder stored %1 %2 instead of %3 (channel %4, %5)")
+        .arg(QCoreApplication::translate("OrvConsole", field))
         .arg(storedValue)
         .arg(sentValue)
         .arg(ch + 1)
-        .arg(main ? tr("main stream") : tr("sub stream"));
+        .arg(main ? QCoreApplication::translate("OrvConsole", "main stream")
+                  : QCoreApplication::translate("OrvConsole", "sub stream"));
 }
 
 QStringList encodeDifferences(const QByteArray& sentBytes, const QByteArray& storedBytes)

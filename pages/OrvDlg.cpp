@@ -81,6 +81,14 @@ bool OrvDlg::clickFocusedButton(QWidget* scope)
     return true;
 }
 
+int OrvDlg::collectQuietly(void* out, int size)
+{
+    m_quiet = true;
+    const int result = GetConfig(out, size);
+    m_quiet = false;
+    return result;
+}
+
 void OrvDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

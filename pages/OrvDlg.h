@@ -30,6 +30,9 @@ public:
     // already told the user why in a message box of its own: nothing is to be sent, and
     // the save is over without a further message.
     static constexpr int RefusedExplained = -1;
+    // GetConfig without a word to the user (no message box, nothing moved on screen), for
+    // comparing what the widgets hold rather than for saving it.
+    int collectQuietly(void* out, int size);
     // Size in bytes of the record this page takes.
     virtual int RecordSize() const = 0;
 
@@ -47,6 +50,9 @@ protected:
     // or Enter never reach a dialog's default-button handling.
     void keyPressEvent(QKeyEvent* event) override;
 
+    // True inside collectQuietly: GetConfig refuses without telling.
+    bool collectingQuietly() const { return m_quiet; }
+
     // Pages add their own layouts here.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
 
@@ -55,6 +61,7 @@ private:
     QPushButton* m_refreshButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_controlButton = nullptr;
+    bool m_quiet = false;
 };
 
 #endif

@@ -244,6 +244,8 @@ bool TcpIpDlg::findGap(const unsigned char* outgoing, int* card, int* field) con
 
 int TcpIpDlg::refuse(int card, int field)
 {
+    if (collectingQuietly())
+        return RefusedExplained;
     // The named field must be the one on screen.
     if (card != m_card)
         m_cardBox->setCurrentIndex(card);

@@ -16,6 +16,8 @@
 #include "widgets/PushButton.h"
 
 #include <QCheckBox>
+#include <QJsonObject>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -280,6 +282,90 @@ private Q_SLOTS:
         QCOMPARE(ModalAnswer::shownCount(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(c->sessionEnded(), LoadTimeoutMs);
         QVERIFY(!c->isVisible());
+    }
+
+    // An address left with an empty box is named, once, and nothing is written.
+    void anIncompleteAddressIsNamedAndNothingIsWritten()
+    {
+        OrvConsole* c = m_session->openPage("TCP/IP");
+        QVERIFY(c);
+        QByteArray before;
+        QCOMPARE(model().getConfig(DeviceBlocks::CmdNetwork, -1, &before), 0);
+        auto* gateway = c->currentPage()->findChild<CIPLineEdit*>("gatewayEdit");
+        QVERIFY(gateway);
+        gateway->setAddress("192.168..1");
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::mouseClick(button(c->currentPage(), "Save"), Qt::LeftButton);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Gateway: enter all four numbers"));
+        QVERIFY(!c->operationRunning());
+        QVERIFY(ConsoleDriver::loaded(c));
+        QByteArray after;
+        QCOMPARE(model().getConfig(DeviceBlocks::CmdNetwork, -1, &after), 0);
+        QCOMPARE(after, before);
+        QCOMPARE(ModalAnswer::shownCount(), 1); // no "Operate Failed!" after it
+
+        // Leaving with it asks, quietly collected: no second "enter all four numbers".
+        ModalAnswer::clickButtonLater("Discard");
+        QVERIFY(m_session->showPage("Version"));
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
+    }
+
+    // A save is read back: "Saved" when the recorder holds what was sent, otherwise the page
+    // shows what it holds and names the setting it stored differently.
+    void aSaveSaysWhatTheRecorderStored()
+    {
+        OrvConsole* c = m_session->openPage("Encode Config");
+        QVERIFY(c);
+        QTest::qWait(0); // the queued display of channel 1
+        auto* rates = c->currentPage()->findChild<QComboBox*>("bitRateBox");
+        QVERIFY(rates);
+        QVERIFY(rates->findText("1024") >= 0);
+        rates->setCurrentIndex(rates->findText("1024"));
+        QTest::mouseClick(button(c->currentPage(), "Save"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(c), LoadTimeoutMs);
+        auto* outcome = c->findChild<QLabel*>("saveOutcome");
+        QVERIFY(outcome);
+        QVERIFY(outcome->isVisible());
+        QCOMPARE(outcome->text(), QString("Saved"));
+        QTRY_VERIFY_WITH_TIMEOUT(!outcome->isVisible(), LoadTimeoutMs); // it goes after a while
+
+        // A recorder that bounds bit rates at 1536 kbit/s: channel 1's 2048 and the higher
+        // rates stored on other channels (channel 5's 3072) come back bounded.
+        SimSession::Options options;
+        options.profileFields = QJsonObject{{"adapt", QJsonObject{{"maxBitRate", 1536}}}};
+        m_session = std::make_unique<SimSession>(options);
+        QString error;
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
+        c = m_session->openPage("Encode Config");
+        QVERIFY(c);
+        QTest::qWait(0);
+        rates = c->currentPage()->findChild<QComboBox*>("bitRateBox");
+        QVERIFY(rates->findText("2048") >= 0);
+        rates->setCurrentIndex(rates->findText("2048"));
+        QTest::mouseClick(button(c->currentPage(), "Save"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(c), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        outcome = c->findChild<QLabel*>("saveOutcome");
+        QVERIFY(outcome && outcome->isVisible());
+        const QStringList lines = outcome->toolTip().split('\n');
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.first(), QString("The recorder stored Bit Rate 1536 instead of 2048 (channel 1, main stream)"));
+        QCOMPARE(outcome->text(), QString("%1 (and %2 more)").arg(lines.first()).arg(lines.size() - 1));
+        QVERIFY(outcome->toolTip().contains("The recorder stored Bit Rate 1536 instead of 3072 (channel 5, main stream)"));
+        QCOMPARE(outcome->accessibleName(), outcome->toolTip());
+        // The page shows what the recorder holds, not what was chosen.
+        QTest::qWait(0);
+        if (rates->findText("1536") >= 0)
+            QCOMPARE(rates->currentText(), QString("1536"));
+        // It stays until the next step, and what the page shows is saved: no question.
+        QTest::qWait(200);
+        QVERIFY(outcome->isVisible());
+        QVERIFY(m_session->showPage("Version"));
+        QVERIFY(!outcome->isVisible());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
     }
 };
 

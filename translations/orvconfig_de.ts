@@ -272,6 +272,42 @@
         <source>The changes on this page have not been saved. Save them now?</source>
         <translation>Die Änderungen auf dieser Seite wurden nicht gespeichert. Jetzt speichern?</translation>
     </message>
+    <message>
+        <source>The recorder stored some values differently; the page shows what it holds.</source>
+        <translation>Der Rekorder hat einige Werte anders gespeichert; die Seite zeigt, was er hält.</translation>
+    </message>
+    <message>
+        <source>%1 (and %2 more)</source>
+        <translation>%1 (und %2 weitere)</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Bit Rate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Frame Rate</source>
+        <translation>Bildrate</translation>
+    </message>
+    <message>
+        <source>The recorder stored %1 %2 instead of %3 (channel %4, %5)</source>
+        <translation>Der Rekorder hat %1 %2 statt %3 gespeichert (Kanal %4, %5)</translation>
+    </message>
+    <message>
+        <source>main stream</source>
+        <translation>Hauptstrom</translation>
+    </message>
+    <message>
+        <source>sub stream</source>
+        <translation>Nebenstrom</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>

@@ -272,6 +272,42 @@
         <source>The changes on this page have not been saved. Save them now?</source>
         <translation>此页面的更改尚未保存。现在保存吗？</translation>
     </message>
+    <message>
+        <source>The recorder stored some values differently; the page shows what it holds.</source>
+        <translation>录像机以不同的值保存了部分设置；页面显示的是它保存的值。</translation>
+    </message>
+    <message>
+        <source>%1 (and %2 more)</source>
+        <translation>%1（另有 %2 项）</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Bit Rate</source>
+        <translation>码率</translation>
+    </message>
+    <message>
+        <source>Frame Rate</source>
+        <translation>帧率</translation>
+    </message>
+    <message>
+        <source>The recorder stored %1 %2 instead of %3 (channel %4, %5)</source>
+        <translation>录像机保存的%1为 %2，而不是 %3（通道 %4，%5）</translation>
+    </message>
+    <message>
+        <source>main stream</source>
+        <translation>主码流</translation>
+    </message>
+    <message>
+        <source>sub stream</source>
+        <translation>子码流</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>
