@@ -216,7 +216,7 @@ void TestMessageBox::returnClicksTheDefaultButton()
     QFETCH(int, defaultButton);
     QFETCH(int, expected);
     ModalAnswer::actLater([](QWidget* box) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
         QTest::keyClick(target, Qt::Key_Return);
     }, 0, "KvMessageBox");
     const int result = KvMessageBox::ShowMessage(nullptr, QStringLiteral("Warning"),

@@ -161,7 +161,7 @@ private Q_SLOTS:
         clickRow(0);
         QTest::mouseClick(box("formatBox"), Qt::LeftButton);
         ModalAnswer::actLater([](QWidget* box) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
         }, 0, "KvMessageBox");
         QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
         QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
