@@ -263,10 +263,8 @@ void OrvConsole::close_dlg()
 
 void OrvConsole::stopBusyForClose()
 {
-    if (m_movie && m_movie->state() == QMovie::Running) {
+    if (m_movie && m_movie->state() == QMovie::Running)
         m_movie->stop();
-        m_poll->stop();
-    }
     if (m_busy)
         m_busy->hide();
     if (m_busyText)
@@ -677,11 +675,7 @@ void OrvConsole::get_config()
         return;
     std::unique_ptr<PageRequest> request = requestForCurrentPage();
     lockForOperation();
-    m_movie->start();
-    m_busy->show();
-    m_busy->raise();
-    showBusyText(tr("Reading\u2026"));
-    m_poll->start(OperationPollMs);
+    startBusy(OperationPollMs, tr("Reading\u2026"));
     m_session->request(StateRefresh, std::move(request));
 }
 
@@ -729,11 +723,7 @@ void OrvConsole::save_config()
         }
     }
     lockForOperation();
-    m_movie->start();
-    m_busy->show();
-    m_busy->raise();
-    showBusyText(kind == PageKind::Version ? tr("Reading\u2026") : tr("Saving\u2026"));
-    m_poll->start(OperationPollMs);
+    startBusy(OperationPollMs, kind == PageKind::Version ? tr("Reading\u2026") : tr("Saving\u2026"));
     m_session->request(StateSave, std::move(request));
 }
 
