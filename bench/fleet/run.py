@@ -107,9 +107,10 @@ def measure(argv, sim_pids, env, cwd=None):
     return proc.returncode, out.decode('utf-8', 'replace'), wall, tool, cpu_of(sim_pids) - sim_before, sampler.peak
 
 
-class Sims(object):
+class Sims(simfleet.Fleet):
+    """The fleet, from one simulator process when it can serve many recorders."""
+
     def __init__(self, sim, count, password, work):
-        self.work = work
         self.procs = []
         profiles = os.path.join(work, 'profiles')
         help_text = subprocess.run([sim, '--help'], stdout=subprocess.PIPE, universal_newlines=True).stdout
@@ -123,7 +124,7 @@ class Sims(object):
                                             '--recorders', str(count), '--state', os.path.join(work, 'state')],
                                            stdout=log, stderr=subprocess.STDOUT)]
             self.ports = list(range(base, base + count))
-            self.wait_listening(self.ports[-1])
+            simfleet.wait_listening(self.ports[-1], 120)
             self.mode = 'one simulator process serving %d recorders' % count
         else:
             paths = simfleet.make_profiles(sim, password, os.path.join(TOP, 'recorder-sim/profiles/local8.json'),
@@ -132,26 +133,6 @@ class Sims(object):
             self.procs = fleet.procs
             self.ports = fleet.ports
             self.mode = 'one simulator process per recorder (%d)' % count
-
-    def wait_listening(self, port):
-        import socket
-        end = time.monotonic() + 120
-        while time.monotonic() < end:
-            try:
-                socket.create_connection(('127.0.0.1', port), timeout=1).close()
-                return
-            except OSError:
-                time.sleep(0.1)
-        raise RuntimeError('the simulator does not listen on %d' % port)
-
-    def pids(self):
-        return [p.pid for p in self.procs]
-
-    def stop(self):
-        for p in self.procs:
-            p.terminate()
-        for p in self.procs:
-            p.wait()
 
 
 def change_file(path, rate):

@@ -69,6 +69,18 @@ def wait_port(log, timeout):
     raise RuntimeError('%s: no "listening on" line within %d s' % (log, timeout))
 
 
+def wait_listening(port, timeout):
+    """Waits until something accepts connections on a loopback port."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            socket.create_connection(('127.0.0.1', port), timeout=1).close()
+            return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError('nothing listens on port %d within %d s' % (port, timeout))
+
+
 def free_port():
     s = socket.socket()
     s.bind(('127.0.0.1', 0))
