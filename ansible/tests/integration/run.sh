@@ -77,6 +77,16 @@ export ANSIBLE_COLLECTIONS_PATH="$work/collections" ANSIBLE_LOCAL_TEMP="$work/tm
   ANSIBLE_CALLBACK_PLUGINS="$here/callback_plugins" ANSIBLE_CALLBACKS_ENABLED=record \
   ANSIBLE_DEPRECATION_WARNINGS=0 ANSIBLE_CONFIG="$work/ansible.cfg" PATH="$bin:$PATH"
 : >"$work/ansible.cfg"
+# The documentation renders, with every option the modules take.
+for module in info settings; do
+  ansible-doc "orvconfig.recorder.$module" >"$work/doc-$module.txt" 2>&1 ||
+    { echo "FAIL ansible-doc orvconfig.recorder.$module"; cat "$work/doc-$module.txt"; exit 1; }
+  for option in address port user password cli_path timeout; do
+    grep -q "^[-=] $option\$" "$work/doc-$module.txt" || { echo "FAIL ansible-doc $module: no option $option"; exit 1; }
+  done
+done
+grep -q '^- allow_adapted$' "$work/doc-settings.txt" || { echo "FAIL ansible-doc settings: no allow_adapted"; exit 1; }
+echo "ok   ansible-doc renders both modules"
 step=0
 # play NAME PLAYBOOK EXPECTED_RC CHECKS... [-- ANSIBLE-PLAYBOOK ARGS]
 play() {
