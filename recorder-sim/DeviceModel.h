@@ -69,6 +69,9 @@ public:
     // password-only login). peer: the client's address.
     int login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
               const QByteArray& proof, const QString& peer = QString(), LoginSession* session = nullptr);
+    // True when peer logged in successfully lately (RecentPeers); such addresses may use the
+    // pre-login slots kept in reserve.
+    bool isRecentPeer(const QString& peer) const;
     // account: LoginSession::account.
     void logout(const QString& account);
     QByteArray loginInfo() const; // KV_LOGININFO_SIZE bytes
