@@ -41,7 +41,7 @@ DeviceModel::DeviceModel() : d(new Impl) {}
 
 DeviceModel::~DeviceModel() = default;
 
-bool DeviceModel::loadProfile(const QString& path, QString* error)
+bool DeviceModel::readProfile(const QString& path, QByteArray* data, QString* error)
 {
     QFile f(path);
     // A bare name selects a compiled-in profile.
@@ -53,7 +53,15 @@ bool DeviceModel::loadProfile(const QString& path, QString* error)
             *error = QStringLiteral("cannot read profile %1: %2").arg(path, f.errorString());
         return false;
     }
-    const QByteArray data = f.readAll();
+    *data = f.readAll();
+    return true;
+}
+
+bool DeviceModel::loadProfile(const QString& path, QString* error)
+{
+    QByteArray data;
+    if (!readProfile(path, &data, error))
+        return false;
     QString why;
     if (!loadProfileData(data, &why)) {
         if (error)

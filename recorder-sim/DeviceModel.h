@@ -34,6 +34,8 @@ public:
     DeviceModel& operator=(const DeviceModel&) = delete;
 
     bool loadProfile(const QString& path, QString* error);
+    // The bytes of the profile at path; a bare name selects a compiled-in profile.
+    static bool readProfile(const QString& path, QByteArray* data, QString* error);
     bool loadProfileData(const QByteArray& json, QString* error);
     // From then on the state is written atomically after every accepted write; a state file
     // that already exists is loaded first.

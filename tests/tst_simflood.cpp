@@ -6,16 +6,12 @@
 #include "client/kvnetsdk.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/LoginMessages.h"
-#include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/SimLimits.h"
 #include "support/HandLogin.h"
 #include "support/LoginFlood.h"
 #include "support/ProcessUsage.h"
 #include "support/SimProcess.h"
-#include "support/SimSession.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,15 +57,8 @@ void TestSimFlood::initTestCase()
     if (!QTcpSocket().bind(QHostAddress(loopback(50)), 0))
         QSKIP("no 127.0.0.50 on this machine");
     QVERIFY(QFileInfo(SimProcess::program()).isExecutable());
-    QJsonObject profile = SimSession::profileJson(QStringLiteral("local8"));
-    QVERIFY(!profile.isEmpty());
-    profile.insert(QStringLiteral("accounts"),
-                   QJsonArray{sim::DeviceModel::makeAccountEntry(QStringLiteral("owner"), OwnerPassword,
-                                                                 sim::AccountRole::Administrator)});
     m_profile = m_dir.filePath(QStringLiteral("owner.json"));
-    QFile f(m_profile);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(profile).toJson());
+    QVERIFY(SimProcess::writeProfile(m_profile, QStringLiteral("local8"), QStringLiteral("owner"), OwnerPassword));
 }
 
 QStringList TestSimFlood::simArgs() const

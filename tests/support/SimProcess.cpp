@@ -1,13 +1,31 @@
 #include "support/SimProcess.h"
 
+#include "recorder-sim/DeviceModel.h"
+#include "support/SimSession.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
 QString SimProcess::program()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/orv-recorder-sim");
+}
+
+bool SimProcess::writeProfile(const QString& path, const QString& profile, const QString& user,
+                              const QByteArray& password)
+{
+    QJsonObject json = SimSession::profileJson(profile);
+    if (json.isEmpty())
+        return false;
+    json.insert(QStringLiteral("accounts"),
+                QJsonArray{sim::DeviceModel::makeAccountEntry(user, password, sim::AccountRole::Administrator)});
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(json).toJson()) > 0 && f.flush();
 }
 
 SimProcess::~SimProcess()

@@ -15,6 +15,9 @@ public:
     static constexpr int ReadyMs = 60000;
 
     static QString program();
+    // Writes the compiled-in profile (a name such as "local8") with one administrator
+    // account to path, for the program to load; false when either cannot be done.
+    static bool writeProfile(const QString& path, const QString& profile, const QString& user, const QByteArray& password);
 
     SimProcess() = default;
     ~SimProcess();
