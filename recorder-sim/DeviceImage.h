@@ -3,6 +3,7 @@
 #ifndef SIM_DEVICEIMAGE_H
 #define SIM_DEVICEIMAGE_H
 
+#include "recorder-sim/RecentPeers.h"
 #include "recorder-sim/SimAdapt.h"
 
 #include <QByteArray>
@@ -79,6 +80,9 @@ struct DeviceImage {
 
     // Stream settings beyond these limits are stored clamped instead of refused.
     SimAdapt adapt;
+
+    // Addresses that logged in lately; saved with the state.
+    RecentPeers loginPeers;
 };
 
 }

@@ -12,6 +12,7 @@
 #include "recorder-sim/PlanState.h"
 #include "recorder-sim/ProfileReader.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -40,7 +41,7 @@ DeviceModel::DeviceModel() : d(new Impl) {}
 
 DeviceModel::~DeviceModel() = default;
 
-bool DeviceModel::loadProfile(const QString& path, QString* error)
+bool DeviceModel::readProfile(const QString& path, QByteArray* data, QString* error)
 {
     QFile f(path);
     // A bare name selects a compiled-in profile.
@@ -52,7 +53,15 @@ bool DeviceModel::loadProfile(const QString& path, QString* error)
             *error = QStringLiteral("cannot read profile %1: %2").arg(path, f.errorString());
         return false;
     }
-    const QByteArray data = f.readAll();
+    *data = f.readAll();
+    return true;
+}
+
+bool DeviceModel::loadProfile(const QString& path, QString* error)
+{
+    QByteArray data;
+    if (!readProfile(path, &data, error))
+        return false;
     QString why;
     if (!loadProfileData(data, &why)) {
         if (error)
@@ -170,7 +179,17 @@ int DeviceModel::login(const QString& user, const QByteArray& serverNonce, const
                        const QByteArray& proof, const QString& peer, LoginSession* session)
 {
     QMutexLocker lock(&d->mutex);
-    return d->accounts.login(user, serverNonce, clientNonce, proof, peer, session);
+    const int code = d->accounts.login(user, serverNonce, clientNonce, proof, peer, session);
+    // A state that cannot be saved costs the address its place after a restart, not the login.
+    if (code == KV_LOGIN_OK && d->image.loginPeers.note(peer, QDateTime::currentSecsSinceEpoch()))
+        d->file.save(d->image);
+    return code;
+}
+
+bool DeviceModel::isRecentPeer(const QString& peer) const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->image.loginPeers.contains(peer, QDateTime::currentSecsSinceEpoch());
 }
 
 void DeviceModel::logout(const QString& account)

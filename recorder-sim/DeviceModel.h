@@ -34,6 +34,8 @@ public:
     DeviceModel& operator=(const DeviceModel&) = delete;
 
     bool loadProfile(const QString& path, QString* error);
+    // The bytes of the profile at path; a bare name selects a compiled-in profile.
+    static bool readProfile(const QString& path, QByteArray* data, QString* error);
     bool loadProfileData(const QByteArray& json, QString* error);
     // From then on the state is written atomically after every accepted write; a state file
     // that already exists is loaded first.
@@ -69,6 +71,9 @@ public:
     // password-only login). peer: the client's address.
     int login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
               const QByteArray& proof, const QString& peer = QString(), LoginSession* session = nullptr);
+    // True when peer logged in successfully lately (RecentPeers); such addresses may use the
+    // pre-login slots kept in reserve.
+    bool isRecentPeer(const QString& peer) const;
     // account: LoginSession::account.
     void logout(const QString& account);
     QByteArray loginInfo() const; // KV_LOGININFO_SIZE bytes

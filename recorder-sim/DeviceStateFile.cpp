@@ -5,6 +5,7 @@
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/DiskState.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,8 @@ QJsonObject DeviceStateFile::json(const DeviceImage& d)
             o.insert(QLatin1String(kStateBlocks[i]), QString::fromLatin1(block->toBase64()));
     }
     o.insert(QStringLiteral("disks"), DiskState::stateJson(d));
+    if (d.loginPeers.size() > 0)
+        o.insert(QStringLiteral("loginPeers"), d.loginPeers.json());
     return o;
 }
 
@@ -87,6 +90,9 @@ bool DeviceStateFile::apply(const QByteArray& data, const DeviceImage& reference
         return fail(why);
 
     if (!DiskState::applyState(o.value(QStringLiteral("disks")), &next, &why))
+        return fail(why);
+    if (!RecentPeers::fromJson(o.value(QStringLiteral("loginPeers")), QDateTime::currentSecsSinceEpoch(),
+                               &next.loginPeers, &why))
         return fail(why);
     *target = next;
     return true;

@@ -3,7 +3,6 @@
 #include "recorder-sim/SimServer.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QThread>
 
 namespace sim {
@@ -74,14 +73,12 @@ void RecorderSim::stop()
 
 void RecorderSim::setFaults(const SimFaults& faults)
 {
-    QMutexLocker lock(&m_faultsMutex);
-    m_faults = faults;
+    m_faults.set(faults);
 }
 
 SimFaults RecorderSim::faults() const
 {
-    QMutexLocker lock(&m_faultsMutex);
-    return m_faults;
+    return m_faults.get();
 }
 
 }

@@ -4,11 +4,11 @@
 #define SIM_RECORDERSIM_H
 
 #include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/SharedFaults.h"
 #include "recorder-sim/SimFaults.h"
 #include "recorder-sim/SimLimits.h"
 
 #include <QHostAddress>
-#include <QMutex>
 #include <QString>
 #include <memory>
 
@@ -46,8 +46,7 @@ public:
 
 private:
     DeviceModel m_model;
-    mutable QMutex m_faultsMutex;
-    SimFaults m_faults;
+    SharedFaults m_faults;
     SimLimits m_limits;
     std::unique_ptr<QThread> m_thread;
     SimServer* m_server = nullptr;

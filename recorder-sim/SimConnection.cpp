@@ -205,6 +205,7 @@ void SimConnection::checkProof(const Frame& frame, const LoginMessages::Auth& au
         return;
     }
     m_sessionOpen = true;
+    m_loggedIn = true;
     m_requests.reset(new SessionRequests(m_model, m_session.role));
     m_state = State::LoggedIn;
     m_timer->start(m_limits.idleLimitMs);

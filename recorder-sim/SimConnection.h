@@ -40,6 +40,8 @@ public:
     ~SimConnection() override;
 
     bool isLoggedIn() const { return m_state == State::LoggedIn; }
+    // Still true once a logged-in connection has closed.
+    bool hasLoggedIn() const { return m_loggedIn; }
     bool isClosed() const { return m_done; }
     const QString& peer() const { return m_peer; }
     quint64 serial() const { return m_serial; }
@@ -85,6 +87,7 @@ private:
     bool m_sessionOpen = false;
     bool m_closePending = false;  // the last answer is on its way, then the connection ends
     bool m_done = false;          // closed and reported
+    bool m_loggedIn = false;
     int m_answered = 0;
 };
 

@@ -14,6 +14,18 @@ struct SimLimits {
     int maxPending = 48;
     // Not-yet-logged-in connections from one address; a new one ends that address's oldest.
     int maxPendingPerPeer = 8;
+    // Of maxPending, this many are kept for addresses that logged in successfully lately
+    // (RecentPeers): the others together hold at most maxPending - reservedPending.
+    int reservedPending = 8;
+    // Early drop, the way sshd's MaxStartups start:rate:full works, for addresses whose
+    // last pre-login connection ended without a login less than repeatCooldownMs ago: from
+    // dropStart pending connections on they are refused with a chance that rises from
+    // dropRate percent to all at the cap. A newcomer is not dropped, and at the cap it ends
+    // a pending connection of the address holding the most, so a flood that reconnects in a
+    // loop cannot keep it out.
+    int dropStart = 20;
+    int dropRate = 30;
+    int repeatCooldownMs = 30000;
     // From accept to the end of a successful login, whatever the client sends meanwhile.
     int loginWindowMs = 10000;
     // A logged-in connection silent this long is closed. Clients ping every 2 s when idle;

@@ -1,5 +1,6 @@
 #include "recorder-sim/SimServer.h"
 
+#include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/SimConnection.h"
 
 #include <QHash>
@@ -10,8 +11,10 @@ namespace sim {
 
 SimServer::SimServer(DeviceModel& model, std::function<SimFaults()> faults, const SimLimits& limits,
                      QObject* parent)
-    : QObject(parent), m_model(model), m_faults(std::move(faults)), m_limits(limits), m_server(new QTcpServer(this))
+    : QObject(parent), m_model(model), m_faults(std::move(faults)), m_limits(limits), m_server(new QTcpServer(this)),
+      m_gate(limits)
 {
+    m_clock.start();
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
 }
 
@@ -39,6 +42,7 @@ void SimServer::shutdown()
     m_server->close();
     const QSet<SimConnection*> connections = m_connections;
     m_connections.clear();
+    m_reserved.clear();
     for (SimConnection* c : connections) {
         disconnect(c, nullptr, this, nullptr);
         c->close();
@@ -46,57 +50,91 @@ void SimServer::shutdown()
     }
 }
 
-bool SimServer::makeRoom(const QString& peer)
+SimConnection* SimServer::victim(bool outsideReserve) const
 {
     QHash<QString, SimConnection*> oldestOf; // per peer, its oldest connection not logged in
     QHash<QString, int> pendingOf;
-    int pending = 0;
     for (SimConnection* c : qAsConst(m_connections)) {
-        if (c->isLoggedIn() || c->isClosed())
+        if (c->isLoggedIn() || c->isClosed() || (outsideReserve && m_reserved.contains(c)))
             continue;
-        ++pending;
         ++pendingOf[c->peer()];
         SimConnection*& oldest = oldestOf[c->peer()];
         if (!oldest || c->serial() < oldest->serial())
             oldest = c;
     }
-    SimConnection* victim = nullptr;
-    if (pendingOf.value(peer) >= m_limits.maxPendingPerPeer) {
-        victim = oldestOf.value(peer);
-    } else if (pending >= m_limits.maxPending || m_connections.size() >= m_limits.maxConnections) {
-        if (pending == 0)
-            return false;
-        // The peer holding the most gives way; among equals the one waiting longest.
-        int most = 0;
-        for (auto it = pendingOf.constBegin(); it != pendingOf.constEnd(); ++it) {
-            SimConnection* oldest = oldestOf.value(it.key());
-            if (it.value() > most || (it.value() == most && oldest->serial() < victim->serial())) {
-                most = it.value();
-                victim = oldest;
-            }
+    SimConnection* chosen = nullptr;
+    int most = 0;
+    for (auto it = pendingOf.constBegin(); it != pendingOf.constEnd(); ++it) {
+        SimConnection* oldest = oldestOf.value(it.key());
+        if (it.value() > most || (it.value() == most && oldest->serial() < chosen->serial())) {
+            most = it.value();
+            chosen = oldest;
         }
     }
-    if (victim)
-        victim->close(); // reports finished, which removes it from m_connections
+    return chosen;
+}
+
+bool SimServer::makeRoom(const QString& peer, bool remembered)
+{
+    int pending = 0, outside = 0, ofPeer = 0;
+    SimConnection* oldestOfPeer = nullptr;
+    for (SimConnection* c : qAsConst(m_connections)) {
+        if (c->isLoggedIn() || c->isClosed())
+            continue;
+        ++pending;
+        if (!m_reserved.contains(c))
+            ++outside;
+        if (c->peer() == peer) {
+            ++ofPeer;
+            if (!oldestOfPeer || c->serial() < oldestOfPeer->serial())
+                oldestOfPeer = c;
+        }
+    }
+    if (ofPeer >= m_limits.maxPendingPerPeer) {
+        oldestOfPeer->close(); // reports finished, which removes it from m_connections
+        return m_connections.size() < m_limits.maxConnections;
+    }
+    bool displace = false;
+    if (!remembered) {
+        const StartupGate::Verdict v = m_gate.decide(peer, outside, m_clock.elapsed());
+        if (v == StartupGate::Verdict::Refuse)
+            return false;
+        displace = v == StartupGate::Verdict::Displace;
+    }
+    if (displace || pending >= m_limits.maxPending || m_connections.size() >= m_limits.maxConnections) {
+        // A newcomer outside the reserve never ends a connection inside it.
+        SimConnection* gone = victim(!remembered);
+        if (!gone)
+            return false;
+        gone->close();
+    }
     return m_connections.size() < m_limits.maxConnections;
 }
 
 void SimServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (!makeRoom(SimConnection::peerKey(socket))) {
+        const QString peer = SimConnection::peerKey(socket);
+        const bool remembered = m_model.isRecentPeer(peer);
+        if (!makeRoom(peer, remembered)) {
+            m_gate.ended(peer, m_clock.elapsed());
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* c = new SimConnection(socket, m_model, m_faults, m_limits, ++m_accepted, this);
         m_connections.insert(c);
+        if (remembered)
+            m_reserved.insert(c);
         connect(c, &SimConnection::finished, this, &SimServer::onFinished);
     }
 }
 
 void SimServer::onFinished(SimConnection* connection)
 {
+    if (!connection->hasLoggedIn())
+        m_gate.ended(connection->peer(), m_clock.elapsed());
+    m_reserved.remove(connection);
     if (m_connections.remove(connection))
         connection->deleteLater();
 }

@@ -5,7 +5,9 @@
 
 #include "recorder-sim/SimFaults.h"
 #include "recorder-sim/SimLimits.h"
+#include "recorder-sim/StartupGate.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
@@ -39,8 +41,12 @@ private slots:
 
 private:
     // Ends a not-yet-logged-in connection when the newcomer from peer would exceed a limit;
-    // false when every slot is held by a session.
-    bool makeRoom(const QString& peer);
+    // false when the newcomer is refused. remembered: peer logged in lately, so it may use
+    // the reserved pre-login slots.
+    bool makeRoom(const QString& peer, bool remembered);
+    // The pending connection to end for a newcomer: one of the peer holding the most, among
+    // equals the one waiting longest; outsideReserve: only among those not in the reserve.
+    SimConnection* victim(bool outsideReserve) const;
 
     DeviceModel& m_model;
     std::function<SimFaults()> m_faults;
@@ -48,6 +54,9 @@ private:
     quint64 m_accepted = 0;
     QTcpServer* m_server;
     QSet<SimConnection*> m_connections;
+    QSet<SimConnection*> m_reserved; // admitted for an address that logged in lately
+    StartupGate m_gate;
+    QElapsedTimer m_clock;
 };
 
 }

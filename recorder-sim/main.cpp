@@ -1,11 +1,15 @@
 // orv-recorder-sim: serves a simulated recorder on a loopback port for the console, the demo
 // host and manual tests.
+#include "recorder-sim/FleetProfile.h"
 #include "recorder-sim/ProfileReader.h"
 #include "recorder-sim/RecorderSim.h"
 #include "recorder-sim/SimFaults.h"
+#include "recorder-sim/SimFleet.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -16,6 +20,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -119,6 +124,109 @@ bool parseListen(const QString& text, QHostAddress* address, quint16* port)
     return true;
 }
 
+constexpr int MaxRecorders = 10000;
+// Descriptors a process needs besides the listening sockets: standard streams, the signal
+// pipe, Qt's wake-ups per thread, and room for a few connections.
+constexpr rlim_t BaseDescriptors = 64;
+
+// Raises the open-file limit as far as the system lets this process; false, with the
+// reason, when even that cannot hold count listening sockets.
+bool makeRoomForSockets(int count, QString* why)
+{
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        *why = QStringLiteral("cannot read the open-file limit");
+        return false;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t needed = rlim_t(count) + BaseDescriptors;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+        *why = QStringLiteral("%1 recorders need at least %2 open files, and this process may open only %3; "
+                              "raise the hard limit (ulimit -Hn) or serve fewer recorders")
+                   .arg(count).arg(qulonglong(needed)).arg(qulonglong(limit.rlim_cur));
+        return false;
+    }
+    return true;
+}
+
+// Loads recorder i of the fleet: the profile made into its own device, its own state file.
+bool loadFleetDevice(sim::DeviceModel& model, const QString& profilePath, const QJsonObject& profile, int index,
+                     int count, const QString& stateDir, QString* error)
+{
+    if (!stateDir.isEmpty()) {
+        const int width = qMax(4, int(QString::number(count).size()));
+        const QString file = QDir(stateDir).filePath(
+            QStringLiteral("recorder-%1.json").arg(QString::number(index + 1).rightJustified(width, QLatin1Char('0'))));
+        if (!model.setStateFile(file, error))
+            return false;
+    }
+    // State messages name their file, the model's own do not.
+    QString why;
+    if (!model.loadProfileData(QJsonDocument(sim::FleetProfile::device(profile, index, count)).toJson(), &why)) {
+        *error = profilePath + QStringLiteral(": ") + why;
+        return false;
+    }
+    return true;
+}
+
+struct FleetOptions {
+    int count;
+    QString profile;
+    QString stateDir; // empty: in memory only
+    QHostAddress address;
+    quint16 port;
+    QString listen;   // as given, for messages
+    sim::SimFaults faults;
+};
+
+// Serves the fleet until a signal stops the application; the exit status.
+int serveFleet(QCoreApplication& app, const FleetOptions& o)
+{
+    QTextStream err(stderr);
+    QString error;
+    if (!makeRoomForSockets(o.count, &error)) {
+        err << "orv-recorder-sim: " << error << "\n";
+        return 1;
+    }
+    QByteArray data;
+    if (!sim::DeviceModel::readProfile(o.profile, &data, &error)) {
+        err << "orv-recorder-sim: " << error << "\n";
+        return 1;
+    }
+    const QJsonObject profile = QJsonDocument::fromJson(data).object();
+    sim::SimFleet fleet;
+    for (int i = 0; i < o.count; ++i) {
+        sim::DeviceModel& model = fleet.add();
+        if (profile.isEmpty()) {
+            // Not a JSON object: the model says why.
+            model.loadProfileData(data, &error);
+            err << "orv-recorder-sim: " << o.profile << ": " << error << "\n";
+            return 1;
+        }
+        if (!loadFleetDevice(model, o.profile, profile, i, o.count, o.stateDir, &error)) {
+            err << "orv-recorder-sim: " << error << "\n";
+            return 1;
+        }
+    }
+    fleet.setFaults(o.faults);
+    if (!fleet.start(o.address, o.port, &error)) {
+        err << "orv-recorder-sim: cannot listen on " << o.listen << ": " << error << "\n";
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "orv-recorder-sim listening on " << o.address.toString() << ":" << fleet.firstPort() << "-"
+        << fleet.firstPort() + o.count - 1 << ", " << o.count << " recorders\n";
+    out.flush();
+    const int rc = app.exec();
+    fleet.stop();
+    err << "orv-recorder-sim: stopped\n";
+    return rc;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -135,7 +243,14 @@ int main(int argc, char** argv)
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port to serve on (default 127.0.0.1:8000; port 0 picks one)."),
                                        QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8000"));
     const QCommandLineOption remoteOpt(QStringLiteral("allow-remote"), QStringLiteral("Allow a non-loopback listen address."));
-    const QCommandLineOption stateOpt(QStringLiteral("state"), QStringLiteral("Keep the device state in FILE across runs."), QStringLiteral("FILE"));
+    const QCommandLineOption stateOpt(QStringLiteral("state"),
+                                      QStringLiteral("Keep the device state in FILE across runs; with --recorders above 1, "
+                                                     "FILE is a directory that keeps one file per recorder."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption recordersOpt(QStringLiteral("recorders"),
+                                          QStringLiteral("Serve N recorders, each its own device (serial number and addresses "
+                                                         "numbered), on the listen port and the N-1 ports above it (default 1)."),
+                                          QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption delayOpt(QStringLiteral("delay"), QStringLiteral("Delay every answer by MS milliseconds."), QStringLiteral("MS"));
     const QCommandLineOption failOpt(QStringLiteral("fail-command"),
                                      QStringLiteral("Refuse a command, e.g. GetDeviceConfig:2, ControlDevice:2, SetNetEncodeConfig (repeatable)."),
@@ -148,7 +263,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("With --make-account: administrator, operator (settings, no disk commands) or viewer (reads only; the default)."),
                                      QStringLiteral("ROLE"), QStringLiteral("viewer"));
     const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("With --make-account: the same as --role administrator."));
-    parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, roleOpt, adminOpt});
+    parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, recordersOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, roleOpt, adminOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -208,6 +323,32 @@ int main(int argc, char** argv)
         }
     }
 
+    const int recorders = parser.value(recordersOpt).toInt(&ok);
+    if (!ok || recorders < 1 || recorders > MaxRecorders) {
+        err << "orv-recorder-sim: --recorders wants a count from 1 to " << MaxRecorders << "\n";
+        return 2;
+    }
+    if (port != 0 && int(port) + recorders - 1 > 65535) {
+        err << "orv-recorder-sim: " << recorders << " recorders from port " << port << " would need ports up to "
+            << int(port) + recorders - 1 << ", past 65535\n";
+        return 2;
+    }
+    if (recorders > 1 && parser.isSet(stateOpt) && !QFileInfo(parser.value(stateOpt)).isDir()) {
+        err << "orv-recorder-sim: with --recorders above 1, --state names a directory for one state file per "
+               "recorder; " << parser.value(stateOpt) << " is not a directory\n";
+        return 2;
+    }
+    if (!installSignalHandlers()) {
+        err << "orv-recorder-sim: cannot install signal handlers\n";
+        return 1;
+    }
+    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    if (recorders > 1)
+        return serveFleet(app, FleetOptions{recorders, parser.value(profileOpt), parser.value(stateOpt), address, port,
+                                            parser.value(listenOpt), faults});
+
     sim::RecorderSim recorder;
     QString error;
     // Both messages already name their file.
@@ -220,13 +361,6 @@ int main(int argc, char** argv)
         return 1;
     }
     recorder.setFaults(faults);
-
-    if (!installSignalHandlers()) {
-        err << "orv-recorder-sim: cannot install signal handlers\n";
-        return 1;
-    }
-    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
     if (!recorder.start(address, port, &error)) {
         err << "orv-recorder-sim: cannot listen on " << parser.value(listenOpt) << ": " << error << "\n";

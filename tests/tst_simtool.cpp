@@ -18,6 +18,8 @@ private slots:
     void unwritableStateStopsStart();
     void makeAccountWithRole_data();
     void makeAccountWithRole();
+    void badFleetRefused_data();
+    void badFleetRefused();
 
 private:
     // Runs the simulator to its end; its exit code, stderr in *err.
@@ -113,6 +115,34 @@ void TestSimTool::makeAccountWithRole()
     QCOMPARE(entry.value("user").toString(), QStringLiteral("keeper"));
     QCOMPARE(entry.value("role").toString(), role);
     QVERIFY(!out.contains("Tidewater"));
+}
+
+void TestSimTool::badFleetRefused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("reason");
+    QFile plain(m_dir.filePath(QStringLiteral("plain-state.json")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    QTest::newRow("none") << QStringList{"--recorders", "0"} << QByteArray("--recorders wants a count from 1 to");
+    QTest::newRow("negative") << QStringList{"--recorders", "-3"} << QByteArray("--recorders wants a count from 1 to");
+    QTest::newRow("not a number") << QStringList{"--recorders", "many"} << QByteArray("--recorders wants a count from 1 to");
+    QTest::newRow("beyond the most") << QStringList{"--recorders", "10001"} << QByteArray("--recorders wants a count from 1 to");
+    QTest::newRow("past the last port") << QStringList{"--recorders", "10", "--listen", "127.0.0.1:65530"}
+                                        << QByteArray("ports up to 65539, past 65535");
+    QTest::newRow("state is a file") << QStringList{"--recorders", "3", "--state", plain.fileName()}
+                                     << QByteArray("is not a directory");
+    QTest::newRow("state is missing") << QStringList{"--recorders", "3", "--state", m_dir.filePath("nowhere")}
+                                      << QByteArray("is not a directory");
+}
+
+void TestSimTool::badFleetRefused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, reason);
+    QByteArray out, err;
+    QCOMPARE(run(QStringList{"--profile", "local8", "--listen", "127.0.0.1:0"} + options, &out, &err), 2);
+    QVERIFY(!out.contains("listening"));
+    QVERIFY2(err.contains(reason), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSimTool)

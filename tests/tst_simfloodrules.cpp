@@ -1,0 +1,198 @@
+// The rules behind the simulator's pre-login room: the early drop of addresses that keep
+// reconnecting (start:rate:full), the newcomer's way in at the cap, and the bounded, aging
+// list of addresses that logged in, as the state file keeps it.
+#include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/RecentPeers.h"
+#include "recorder-sim/StartupGate.h"
+#include "support/SimSession.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using sim::RecentPeers;
+using sim::StartupGate;
+using Verdict = StartupGate::Verdict;
+
+Q_DECLARE_METATYPE(StartupGate::Verdict)
+
+namespace {
+
+constexpr int64_t Day = 24 * 3600;
+const int64_t Now = 1700000000;
+
+QJsonObject peerEntry(const QJsonValue& address, const QJsonValue& at)
+{
+    return QJsonObject{{QStringLiteral("address"), address}, {QStringLiteral("at"), at}};
+}
+
+}
+
+class TestSimFloodRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dropPercent_data();
+    void dropPercent();
+    void gateVerdict_data();
+    void gateVerdict();
+    void gateForgetsWithinItsBound();
+    void recentPeersAgeAndGiveWay();
+    void recentPeersFromState_data();
+    void recentPeersFromState();
+    void stateFileCarriesLoginPeers();
+};
+
+void TestSimFloodRules::dropPercent_data()
+{
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<int>("percent");
+    // start 20, rate 30, full 40
+    QTest::newRow("below start") << 19 << 0;
+    QTest::newRow("at start") << 20 << 30;
+    QTest::newRow("half way") << 30 << 65;
+    QTest::newRow("just below full") << 39 << 96;
+    QTest::newRow("full") << 40 << 100;
+    QTest::newRow("beyond full") << 400 << 100;
+}
+
+void TestSimFloodRules::dropPercent()
+{
+    QFETCH(int, pending);
+    QFETCH(int, percent);
+    QCOMPARE(StartupGate::dropPercent(pending, 20, 30, 40), percent);
+}
+
+void TestSimFloodRules::gateVerdict_data()
+{
+    QTest::addColumn<bool>("repeating");   // its last pre-login connection ended just now
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<int>("roll");         // the dice, 0-99
+    QTest::addColumn<StartupGate::Verdict>("verdict");
+    const sim::SimLimits l;
+    const int cap = l.maxPending - l.reservedPending;
+    QTest::newRow("newcomer, empty") << false << 0 << 0 << Verdict::Admit;
+    QTest::newRow("newcomer, near the cap") << false << cap - 1 << 0 << Verdict::Admit;
+    QTest::newRow("newcomer, at the cap") << false << cap << 0 << Verdict::Displace;
+    QTest::newRow("repeat, below start") << true << l.dropStart - 1 << 0 << Verdict::Admit;
+    QTest::newRow("repeat, at start, lucky") << true << l.dropStart << l.dropRate << Verdict::Admit;
+    QTest::newRow("repeat, at start, unlucky") << true << l.dropStart << l.dropRate - 1 << Verdict::Refuse;
+    QTest::newRow("repeat, near the cap, lucky") << true << cap - 1 << 99 << Verdict::Admit;
+    QTest::newRow("repeat, at the cap") << true << cap << 99 << Verdict::Refuse;
+}
+
+void TestSimFloodRules::gateVerdict()
+{
+    QFETCH(bool, repeating);
+    QFETCH(int, pending);
+    QFETCH(int, roll);
+    QFETCH(StartupGate::Verdict, verdict);
+    const sim::SimLimits limits;
+    StartupGate gate(limits);
+    gate.setRoll([roll] { return roll; });
+    const QString peer = QStringLiteral("127.0.0.9");
+    if (repeating)
+        gate.ended(peer, 1000);
+    QCOMPARE(gate.decide(peer, pending, 1000), verdict);
+    // A refusal keeps the address repeating; a cooldown later it is a newcomer again.
+    QCOMPARE(gate.repeating(peer, 1000), repeating || verdict == Verdict::Refuse);
+    QVERIFY(!gate.repeating(peer, 1000 + limits.repeatCooldownMs));
+    QVERIFY(!gate.repeating(QStringLiteral("127.0.0.10"), 1000));
+}
+
+void TestSimFloodRules::gateForgetsWithinItsBound()
+{
+    StartupGate gate{sim::SimLimits()};
+    // More addresses than the table holds, all within the cooldown: the earliest give way.
+    for (int i = 0; i < StartupGate::MaxEntries + 10; ++i)
+        gate.ended(QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256), 1000 + i);
+    QVERIFY(!gate.repeating(QStringLiteral("10.0.0.0"), 2000));
+    QVERIFY(gate.repeating(QStringLiteral("10.0.16.9"), 6000));
+}
+
+void TestSimFloodRules::recentPeersAgeAndGiveWay()
+{
+    RecentPeers peers;
+    QVERIFY(!peers.note(QString(), Now));
+    QVERIFY(peers.note(QStringLiteral("127.0.0.5"), Now));
+    QVERIFY(peers.contains(QStringLiteral("127.0.0.5"), Now + RecentPeers::KeepSeconds));
+    QVERIFY(!peers.contains(QStringLiteral("127.0.0.5"), Now + RecentPeers::KeepSeconds + 1));
+    QVERIFY(!peers.contains(QStringLiteral("127.0.0.6"), Now));
+    // A login soon after the last one is not worth a save; a stale one is.
+    QVERIFY(!peers.note(QStringLiteral("127.0.0.5"), Now + 60));
+    QVERIFY(peers.note(QStringLiteral("127.0.0.5"), Now + 60 + RecentPeers::RefreshSeconds));
+    // Full: the least recent gives way, the others stay.
+    for (int i = 1; i < RecentPeers::MaxEntries; ++i)
+        QVERIFY(peers.note(QStringLiteral("10.1.0.%1").arg(i), Now + i));
+    QCOMPARE(peers.size(), RecentPeers::MaxEntries);
+    QVERIFY(peers.note(QStringLiteral("10.2.0.1"), Now + 7200));
+    QCOMPARE(peers.size(), RecentPeers::MaxEntries);
+    QVERIFY(!peers.contains(QStringLiteral("10.1.0.1"), Now + 7200));
+    QVERIFY(peers.contains(QStringLiteral("10.1.0.2"), Now + 7200));
+    QVERIFY(peers.contains(QStringLiteral("127.0.0.5"), Now + 7200));
+    QVERIFY(peers.contains(QStringLiteral("10.2.0.1"), Now + 7200));
+}
+
+void TestSimFloodRules::recentPeersFromState_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("kept");   // -1: refused
+    QJsonArray tooMany;
+    for (int i = 0; i <= RecentPeers::MaxEntries; ++i)
+        tooMany.append(peerEntry(QStringLiteral("10.0.0.%1").arg(i), double(Now)));
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 0;
+    QTest::newRow("two") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", double(Now)), peerEntry("::1", double(Now - Day))}) << 2;
+    QTest::newRow("aged out") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", double(Now - RecentPeers::KeepSeconds - 1))}) << 0;
+    QTest::newRow("ahead of the clock") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", double(Now + Day))}) << 0;
+    QTest::newRow("twice") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", double(Now)), peerEntry("127.0.0.2", double(Now))}) << 1;
+    QTest::newRow("not a list") << QJsonValue(QStringLiteral("127.0.0.2")) << -1;
+    QTest::newRow("not an address") << QJsonValue(QJsonArray{peerEntry("recorder", double(Now))}) << -1;
+    QTest::newRow("time as text") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", QString::number(Now))}) << -1;
+    QTest::newRow("fractional time") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", Now + 0.5)}) << -1;
+    QTest::newRow("negative time") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", -5.0)}) << -1;
+    QTest::newRow("huge time") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", 1e300)}) << -1;
+    QTest::newRow("entry not an object") << QJsonValue(QJsonArray{5}) << -1;
+    QTest::newRow("too many") << QJsonValue(tooMany) << -1;
+}
+
+void TestSimFloodRules::recentPeersFromState()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(int, kept);
+    RecentPeers peers;
+    peers.note(QStringLiteral("192.0.2.1"), Now);
+    QString error;
+    QCOMPARE(RecentPeers::fromJson(value, Now, &peers, &error), kept >= 0);
+    if (kept < 0) {
+        QVERIFY2(error.startsWith(QStringLiteral("loginPeers: ")), qPrintable(error));
+        QVERIFY(peers.contains(QStringLiteral("192.0.2.1"), Now)); // left as it was
+        return;
+    }
+    QCOMPARE(peers.size(), kept);
+}
+
+void TestSimFloodRules::stateFileCarriesLoginPeers()
+{
+    // Through the model's own state loading, so a state file that grew this list is read
+    // and a broken one refused whole.
+    const QByteArray profile = QJsonDocument(SimSession::profileJson(QStringLiteral("local8"))).toJson();
+    sim::DeviceModel model;
+    QString error;
+    QVERIFY2(model.loadProfileData(profile, &error), qPrintable(error));
+    QJsonObject state{{"format", 1}, {"profile", "local8"}};
+    QJsonObject withPeers = state;
+    withPeers.insert("loginPeers", QJsonArray{peerEntry("127.0.0.44", double(QDateTime::currentSecsSinceEpoch()))});
+    QVERIFY(!model.isRecentPeer(QStringLiteral("127.0.0.44")));
+    QVERIFY2(model.loadStateData(QJsonDocument(withPeers).toJson(), &error), qPrintable(error));
+    QVERIFY(model.isRecentPeer(QStringLiteral("127.0.0.44")));
+    QJsonObject broken = state;
+    broken.insert("loginPeers", QJsonArray{peerEntry("127.0.0.45", "yesterday")});
+    QVERIFY(!model.loadStateData(QJsonDocument(broken).toJson(), &error));
+    QVERIFY2(error.contains(QStringLiteral("loginPeers")), qPrintable(error));
+    QVERIFY(model.isRecentPeer(QStringLiteral("127.0.0.44")));
+}
+
+QTEST_GUILESS_MAIN(TestSimFloodRules)
+#include "tst_simfloodrules.moc"
