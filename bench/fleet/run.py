@@ -11,8 +11,8 @@ peak memory of the tool with its workers (the largest sum of their resident size
   bench/fleet/run.py --bin build/bin [--sizes 10,100,1000] [--jobs 8,32,64]
                      [--forks 10,50] [--ansible-size 100] [--no-ansible]
 
-The simulator serves the recorders from one process when it has --recorders, else one
-process per recorder. Figures vary with the machine's load; run it on a quiet one.
+One simulator process serves all recorders. Figures vary with the machine's load; run it
+on a quiet one.
 """
 
 import argparse
@@ -107,34 +107,6 @@ def measure(argv, sim_pids, env, cwd=None):
     return proc.returncode, out.decode('utf-8', 'replace'), wall, tool, cpu_of(sim_pids) - sim_before, sampler.peak
 
 
-class Sims(simfleet.Fleet):
-    """The fleet, from one simulator process when it can serve many recorders."""
-
-    def __init__(self, sim, count, password, work):
-        self.procs = []
-        profiles = os.path.join(work, 'profiles')
-        help_text = subprocess.run([sim, '--help'], stdout=subprocess.PIPE, universal_newlines=True).stdout
-        if '--recorders' in help_text:
-            path = simfleet.make_profiles(sim, password, os.path.join(TOP, 'recorder-sim/profiles/local8.json'),
-                                          1, profiles)[0]
-            base = 20000 + os.getpid() % 20000
-            os.makedirs(os.path.join(work, 'state'))
-            log = open(os.path.join(work, 'sim.log'), 'w')
-            self.procs = [subprocess.Popen([sim, '--profile', path, '--listen', '127.0.0.1:%d' % base,
-                                            '--recorders', str(count), '--state', os.path.join(work, 'state')],
-                                           stdout=log, stderr=subprocess.STDOUT)]
-            self.ports = list(range(base, base + count))
-            simfleet.wait_listening(self.ports[-1], 120)
-            self.mode = 'one simulator process serving %d recorders' % count
-        else:
-            paths = simfleet.make_profiles(sim, password, os.path.join(TOP, 'recorder-sim/profiles/local8.json'),
-                                           count, profiles)
-            fleet = simfleet.Fleet(sim, paths, work)
-            self.procs = fleet.procs
-            self.ports = fleet.ports
-            self.mode = 'one simulator process per recorder (%d)' % count
-
-
 def change_file(path, rate):
     with open(path, 'w') as f:
         json.dump({'format': 'orvconfig-settings', 'formatVersion': 1,
@@ -170,12 +142,14 @@ def main():
     with open(os.open(pwfile, os.O_WRONLY | os.O_CREAT, 0o600), 'w') as f:
         f.write(password + '\n')
     largest = max(sizes + ([a.ansible_size] if ansible else []))
-    sims = Sims(sim, largest, password, os.path.join(work, 'sim'))
+    profile = simfleet.make_profile(sim, password, os.path.join(TOP, 'recorder-sim/profiles/local8.json'),
+                                    os.path.join(work, 'profile.json'))
+    sims = simfleet.Fleet(sim, profile, largest, os.path.join(work, 'sim'))
     env = dict(os.environ)
     env.pop('ORV_PASSWORD', None)
     rate = [2048]
     try:
-        print('%d cores; %s' % (os.cpu_count(), sims.mode))
+        print('%d cores; one simulator process serving %d recorders' % (os.cpu_count(), largest))
         print('| %-28s | %-6s | %5s | %7s | %9s | %7s | %7s | %8s |' % (
             'tool', 'task', 'recs', 'wall s', 'recs/s', 'tool ms', 'dev ms', 'peak MiB'))
         print('|' + '|'.join('-' * w for w in (30, 8, 7, 9, 11, 9, 9, 10)) + '|')

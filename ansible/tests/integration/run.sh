@@ -26,19 +26,14 @@ trap stop EXIT
 recorders=10
 password="fleet-$RANDOM$RANDOM$RANDOM"
 fleet="$top/bench/fleet/simfleet.py"
-"$python" "$fleet" profiles --sim "$bin/orv-recorder-sim" --password-stdin <<<"$password" \
-  --base "$top/recorder-sim/profiles/local8.json" --count "$recorders" --out "$work/profiles"
+"$python" "$fleet" profile --sim "$bin/orv-recorder-sim" --password-stdin <<<"$password" \
+  --base "$top/recorder-sim/profiles/local8.json" --out "$work/profile.json"
 mkdir -p "$work/state"
-ports=()
-for i in $(seq -w 1 "$recorders"); do
-  "$bin/orv-recorder-sim" --profile "$work/profiles/rec$i.json" --listen 127.0.0.1:0 --state "$work/state/rec$i.json" \
-    >"$work/sim$i.log" 2>&1 &
-  pids+=($!)
-done
-for i in $(seq -w 1 "$recorders"); do
-  port=$("$python" "$fleet" port --log "$work/sim$i.log" --timeout 60)
-  ports+=("$port")
-done
+"$bin/orv-recorder-sim" --profile "$work/profile.json" --listen 127.0.0.1:0 --recorders "$recorders" \
+  --state "$work/state" >"$work/sim.log" 2>&1 &
+pids+=($!)
+read -r -a ports <<<"$("$python" "$fleet" ports --log "$work/sim.log" --timeout 60)"
+[ "${#ports[@]}" = "$recorders" ] || { echo "FAIL the simulator serves ${#ports[@]} recorders"; cat "$work/sim.log"; exit 1; }
 gone=$("$python" "$fleet" free-port)
 
 # Collection built and installed as a user would.
@@ -62,8 +57,7 @@ ansible-vault encrypt_string --vault-password-file "$work/vault-pass" --name orv
   echo "    recorders:"
   echo "      hosts:"
   for i in $(seq 1 "$recorders"); do
-    printf '        rec%02d: {orv_port: %s, serial: %s}\n' "$i" "${ports[$((i - 1))]}" \
-      "$("$python" "$fleet" serial --index "$i")"
+    printf '        rec%02d: {orv_port: %s}\n' "$i" "${ports[$((i - 1))]}"
   done
   echo "    faulty:"
   echo "      hosts:"
