@@ -7,7 +7,7 @@ with two accounts of one password: an administrator (admin) and a viewer (watche
 read but not write, and a bit-rate limit the recorders clamp to instead of refusing.
 
   simfleet.py profile --sim SIM --password-stdin --base PROFILE --out FILE
-  simfleet.py ports --log FILE [--timeout S]   the ports a simulator says it listens on
+  simfleet.py ports --log FILE [--timeout S] [--pid PID]   the ports a simulator says it listens on
   simfleet.py free-port                        a loopback port nothing listens on
 """
 
@@ -43,10 +43,23 @@ def make_profile(sim, password, base, out):
     return out
 
 
-def wait_ports(log, timeout):
-    """The ports from a simulator's "listening on" line, waiting for it up to timeout seconds."""
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return not open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()[0] == 'Z'
+
+
+def wait_ports(log, timeout, pid=None):
+    """The ports from a simulator's "listening on" line, waiting for it up to timeout seconds
+    or until the simulator process pid has ended."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
+        if pid is not None and not alive(pid):
+            break
         try:
             with open(log) as f:
                 m = LISTENING.search(f.read())
@@ -56,7 +69,8 @@ def wait_ports(log, timeout):
         except OSError:
             pass
         time.sleep(0.05)
-    raise RuntimeError('%s: no "listening on" line within %d s' % (log, timeout))
+    raise RuntimeError('%s: no "listening on" line%s' % (log, ' within %d s' % timeout if pid is None or alive(pid)
+                                                          else ', and the simulator has ended'))
 
 
 def free_port():
@@ -79,7 +93,7 @@ class Fleet(object):
                                           '--recorders', str(count), '--state', state],
                                          stdout=f, stderr=subprocess.STDOUT)
         try:
-            self.ports = wait_ports(log, 120)
+            self.ports = wait_ports(log, 120, self.proc.pid)
         except RuntimeError:
             self.stop()
             raise
@@ -106,12 +120,13 @@ def main():
     p = sub.add_parser('ports')
     p.add_argument('--log', required=True)
     p.add_argument('--timeout', type=int, default=60)
+    p.add_argument('--pid', type=int)
     sub.add_parser('free-port')
     a = ap.parse_args()
     if a.what == 'profile':
         make_profile(a.sim, sys.stdin.readline().rstrip('\n'), a.base, a.out)
     elif a.what == 'ports':
-        print(' '.join(str(p) for p in wait_ports(a.log, a.timeout)))
+        print(' '.join(str(p) for p in wait_ports(a.log, a.timeout, a.pid)))
     else:
         print(free_port())
 

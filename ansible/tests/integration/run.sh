@@ -32,7 +32,7 @@ mkdir -p "$work/state"
 "$bin/orv-recorder-sim" --profile "$work/profile.json" --listen 127.0.0.1:0 --recorders "$recorders" \
   --state "$work/state" >"$work/sim.log" 2>&1 &
 pids+=($!)
-read -r -a ports <<<"$("$python" "$fleet" ports --log "$work/sim.log" --timeout 60)"
+read -r -a ports <<<"$("$python" "$fleet" ports --log "$work/sim.log" --timeout 60 --pid "${pids[0]}")" || true
 [ "${#ports[@]}" = "$recorders" ] || { echo "FAIL the simulator serves ${#ports[@]} recorders"; cat "$work/sim.log"; exit 1; }
 gone=$("$python" "$fleet" free-port)
 
