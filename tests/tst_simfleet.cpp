@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -79,6 +80,8 @@ private slots:
     void deviceNumbering();
     void everyPortItsOwnDevice();
     void thousandInOneProcess();
+    void openFileLimit_data();
+    void openFileLimit();
 
 private:
     QStringList fleetArgs(int count) const;
@@ -222,6 +225,42 @@ void TestSimFleet::thousandInOneProcess()
     QVERIFY(last.handle > 0);
     QVERIFY2(last.serial.endsWith("1000"), last.serial.constData());
     QVERIFY(!last.firstCardIp().isEmpty());
+}
+
+void TestSimFleet::openFileLimit_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("fits");
+    // A soft limit of 128 and a hard one of 256.
+    QTest::newRow("raised to the hard limit") << 150 << true;
+    QTest::newRow("beyond the hard limit") << 1000 << false;
+}
+
+void TestSimFleet::openFileLimit()
+{
+    QFETCH(int, count);
+    QFETCH(bool, fits);
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 128 && ulimit -Hn 256 && exec \"$0\" \"$@\""),
+                                        SimProcess::program(), QStringLiteral("--profile"), QStringLiteral("local8"),
+                                        QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                        QStringLiteral("--recorders"), QString::number(count)});
+    QVERIFY(p.waitForStarted(HealthyMs));
+    if (fits) {
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("listening") || p.state() == QProcess::NotRunning,
+                                 HealthyMs);
+        QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+        p.terminate();
+        QVERIFY(p.waitForFinished(HealthyMs));
+        QCOMPARE(p.exitCode(), 0);
+        return;
+    }
+    QVERIFY(p.waitForFinished(HealthyMs));
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.contains("1000 recorders need at least") && err.contains("only 256"), err.constData());
+    QVERIFY(!p.readAllStandardOutput().contains("listening"));
 }
 
 QTEST_GUILESS_MAIN(TestSimFleet)

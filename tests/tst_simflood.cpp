@@ -12,6 +12,7 @@
 #include "support/ProcessUsage.h"
 #include "support/SimProcess.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,6 +105,8 @@ void TestSimFlood::ownerGetsInDuringSpreadFlood()
     greeting.requestId = 1;
     greeting.payload = KvProto::LoginMessages::encodeHello(hello);
     LoginFlood flood(crowd, sim.port(), greeting.encode());
+    QElapsedTimer floodTime;
+    floodTime.start();
     flood.start();
     // More addresses than the pre-login slots: the ones left out are refused and come again.
     const sim::SimLimits limits;
@@ -121,16 +124,27 @@ void TestSimFlood::ownerGetsInDuringSpreadFlood()
             sample(sim.pid());
         }
     QStringList newcomerTries;
-    for (int last = 70; last <= 72; ++last) {
+    const auto newcomer = [&](int last) {
         int tries = 0, code = -1;
         while (code != KV_LOGIN_OK && tries < FewTries) {
             ++tries;
             code = HandLogin::run(loopback(last), sim.port(), KV_LOGIN_MODE_NORMAL, "owner", OwnerPassword);
             sample(sim.pid());
         }
-        QVERIFY2(code == KV_LOGIN_OK, qPrintable(QStringLiteral("%1: %2 tries, last code %3").arg(loopback(last)).arg(tries).arg(code)));
         newcomerTries << QString::number(tries);
+        return code == KV_LOGIN_OK;
+    };
+    for (int last = 70; last <= 72; ++last)
+        QVERIFY2(newcomer(last), qPrintable(loopback(last)));
+    // Once the crowd's first logins ran out of time, every address of it is one that
+    // reconnects after a failed start; newcomers still get in.
+    while (floodTime.elapsed() < limits.loginWindowMs + 2000) {
+        QTest::qWait(500);
+        sample(sim.pid());
     }
+    for (int last = 73; last <= 75; ++last)
+        QVERIFY2(newcomer(last), qPrintable(loopback(last)));
+    QVERIFY(HandLogin::run(known, sim.port(), KV_LOGIN_MODE_ADMIN, "owner", OwnerPassword) == KV_LOGIN_OK);
     // The flood went on all along.
     QVERIFY(flood.closed() > closedBefore + 100);
     qInfo("flood: %llu connections from %d addresses; owner from a known address %d of %d, from new addresses "
