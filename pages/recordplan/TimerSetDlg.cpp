@@ -228,6 +228,15 @@ int TimerSetDlg::firstReversedPeriod() const
 void TimerSetDlg::close_plan()
 {
     close();
+    giveBackKeyboard();
+}
+
+void TimerSetDlg::giveBackKeyboard()
+{
+    // The keyboard goes back to the page's window, where the user opened the editor; a
+    // window manager need not do so for a frameless window.
+    if (parentWidget())
+        parentWidget()->window()->activateWindow();
 }
 
 void TimerSetDlg::save_plan()
@@ -256,6 +265,7 @@ void TimerSetDlg::save_plan()
     CollectDayPlan();
     emit signalSavePlan(m_day);
     close();
+    giveBackKeyboard();
 }
 
 void TimerSetDlg::ckeck_all(int nState)

@@ -58,6 +58,7 @@ private:
         QCheckBox* alarm = nullptr;
     };
 
+    void giveBackKeyboard();
     // The first ticked period whose end comes before its start, or -1.
     int firstReversedPeriod() const;
 

@@ -59,6 +59,8 @@ HddManageDlg::HddManageDlg(QWidget* parent, int buttons, bool movable)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     // Reached by Tab, so that the arrow keys can choose the disk.
     m_table->setFocusPolicy(Qt::StrongFocus);
+    // Tab goes on to the operations; the arrow keys move within the table.
+    m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(tr("Disks"));
     m_table->installEventFilter(this);
     m_table->setAlternatingRowColors(true);
