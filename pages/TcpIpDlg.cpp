@@ -78,6 +78,8 @@ TcpIpDlg::TcpIpDlg(QWidget* parent, int buttons, bool movable)
 
     // What a screen reader says for each control: its caption.
     m_cardCaption->setBuddy(m_cardBox);
+    // A list's own text is its current item; the caption says what it chooses.
+    m_cardBox->setAccessibleName(m_cardCaption->text());
     m_dhcpCaption->setBuddy(m_dhcpBox);
     m_dhcpBox->setAccessibleName(m_dhcpCaption->text());
     for (int i = 0; i < 5; ++i) {

@@ -17,6 +17,7 @@
 #include "support/FocusWalk.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
+#include "support/SimStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,17 +121,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        ModalAnswer::reset();
-        ModalAnswer::setTimeout(LoadTimeoutMs);
-        m_session = std::make_unique<SimSession>();
         QString error;
-        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
+        m_session = SimStart::fresh("local8", &error);
+        QVERIFY2(m_session, qPrintable(error));
     }
 
-    void cleanup()
-    {
-        m_session.reset();
-    }
+    void cleanup() { m_session.reset(); }
 
     // The tree: every page by its group, a child by Right and Down, Left back to the group
     // and Left again closing it; the focus stays in the tree through every load.

@@ -210,6 +210,9 @@ void EncodeDlg::setUpKeyboardAccess()
 {
     m_channelLabel->setBuddy(m_channelBox);
     m_compressionLabel->setBuddy(m_compressionBox);
+    // A list's own text is its current item; the caption says what it chooses.
+    m_channelBox->setAccessibleName(m_channelLabel->text());
+    m_compressionBox->setAccessibleName(m_compressionLabel->text());
     m_streamBox->setAccessibleName(tr("Sub stream"));
     const struct {
         QLabel* label;

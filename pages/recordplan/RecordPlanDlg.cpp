@@ -42,6 +42,7 @@ RecordPlanDlg::RecordPlanDlg(QWidget* parent, int buttons, bool movable)
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setStyleSheet(QString::fromLatin1(PageStyles::ComboBox));
     m_channelCaption->setBuddy(m_channelBox);
+    m_channelBox->setAccessibleName(m_channelCaption->text());
 
     auto* legend = new QHBoxLayout;
     legend->setSpacing(2);
