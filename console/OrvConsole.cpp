@@ -152,6 +152,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_tree->expand(first);
     // Shown, not loaded: the login already under way loads it when it succeeds.
     showItem(first.data(Qt::UserRole).toInt(), false);
+    // A keyboard user starts in the tree, once the first page has loaded and it is enabled.
+    m_focusBefore = m_tree;
 }
 
 OrvConsole::~OrvConsole()

@@ -1,6 +1,7 @@
 #include "pages/CIPLineEdit.h"
 
 #include "pages/COneIPLineEdit.h"
+#include "pages/FocusChain.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -84,17 +85,9 @@ bool CIPLineEdit::focusNextPrevChild(bool next)
 {
     // From a field or the frame, on to the control before or after the whole address.
     QWidget* start = next ? static_cast<QWidget*>(m_fields[FieldCount - 1]) : this;
-    for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (w == this || isAncestorOf(w) || w->window() != window())
-            continue;
-        QWidget* target = w;
-        while (target->focusProxy())
-            target = target->focusProxy();
-        if ((target->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window()) && w->isEnabled()) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
+    if (QWidget* to = FocusChain::neighbour(start, next, this)) {
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
     return QLineEdit::focusNextPrevChild(next);
 }

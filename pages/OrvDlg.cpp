@@ -1,5 +1,6 @@
 #include "pages/OrvDlg.h"
 
+#include "pages/FocusChain.h"
 #include "pages/PageStyles.h"
 
 #include <QApplication>
@@ -85,6 +86,18 @@ bool OrvDlg::event(QEvent* event)
             setStyleSheet(styleSheet() + focus);
     }
     return DropShadowWidget::event(event);
+}
+
+bool OrvDlg::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || (from != this && !isAncestorOf(from)))
+        from = this;
+    if (QWidget* to = FocusChain::neighbour(from, next)) {
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return DropShadowWidget::focusNextPrevChild(next);
 }
 
 void OrvDlg::putButtonsLast()

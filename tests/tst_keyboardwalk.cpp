@@ -92,14 +92,27 @@ private:
                                LoadTimeoutMs);
     }
 
-    // The page's Tab chain from its first control, in reading order; null focus on failure.
+    // The page's Tab chain from its first control; empty unless Tab then goes on out of the
+    // page, to the console's close button and its tree.
     QList<QWidget*> pageChain()
     {
         OrvDlg* page = console()->currentPage();
         if (!FocusWalk::tabTo(console()->tree()))
             return {};
         typeKey(Qt::Key_Tab);
-        return FocusWalk::tabChainInside(page);
+        bool left = false;
+        const QList<QWidget*> chain = FocusWalk::tabChainInside(page, 80, &left);
+        if (!left || QApplication::focusWidget() == console()->tree())
+            return {};
+        typeKey(Qt::Key_Tab);
+        if (QApplication::focusWidget() != console()->tree())
+            return {};
+        // And back: Shift+Tab from the tree reaches the page's last control.
+        typeKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        typeKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        if (chain.isEmpty() || QApplication::focusWidget() != chain.last())
+            return {};
+        return chain;
     }
 
     bool saveByKeys(QPushButton* button)

@@ -35,11 +35,15 @@ bool tabTo(const QWidget* target, int limit, bool back)
     return false;
 }
 
-QList<QWidget*> tabChainInside(const QWidget* scope, int limit)
+QList<QWidget*> tabChainInside(const QWidget* scope, int limit, bool* left)
 {
     QList<QWidget*> chain;
+    if (left)
+        *left = false;
     for (int i = 0; i < limit; ++i) {
         QWidget* w = QApplication::focusWidget();
+        if (w && !chain.isEmpty() && !scope->isAncestorOf(w) && left)
+            *left = true;
         if (!w || (!chain.isEmpty() && !scope->isAncestorOf(w)) || chain.contains(w))
             break;
         if (scope->isAncestorOf(w))

@@ -18,9 +18,10 @@ QString describe(const QWidget* w);
 bool typeKey(int key, int modifiers = 0);
 // Tab (or Shift+Tab) from the focus widget until FOCUS_ON holds the focus, at most LIMIT keys.
 bool tabTo(const QWidget* target, int limit = 80, bool back = false);
-// The focus widgets met by pressing Tab from the focus widget until the focus leaves SCOPE
-// (or LIMIT keys), the first one included when it lies inside SCOPE.
-QList<QWidget*> tabChainInside(const QWidget* scope, int limit = 80);
+// The focus widgets met by pressing Tab from the focus widget until the focus leaves SCOPE,
+// comes round again or LIMIT keys are typed, the first one included when it lies inside
+// SCOPE; *LEFT tells whether the focus left SCOPE at the end.
+QList<QWidget*> tabChainInside(const QWidget* scope, int limit = 80, bool* left = nullptr);
 // Empty when the controls follow reading order inside FRAME (row by row, top to bottom,
 // left to right within a row); otherwise the first pair out of order.
 QString readingOrderFault(const QList<QWidget*>& controls, const QWidget* frame);
