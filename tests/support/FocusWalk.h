@@ -16,7 +16,7 @@ namespace FocusWalk {
 QString describe(const QWidget* w);
 // Types KEY (with MODIFIERS) into the application's focus widget; false when none has focus.
 bool typeKey(int key, int modifiers = 0);
-// Tab (or Shift+Tab) from the focus widget until FOCUS_ON holds the focus, at most LIMIT keys.
+// Tab (or Shift+Tab) from the focus widget until TARGET holds the focus, at most LIMIT keys.
 bool tabTo(const QWidget* target, int limit = 80, bool back = false);
 // The focus widgets met by pressing Tab from the focus widget until the focus leaves SCOPE,
 // comes round again or LIMIT keys are typed, the first one included when it lies inside
