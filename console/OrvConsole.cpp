@@ -12,6 +12,7 @@
 #include "pages/storage/DiskQuestion.h"
 #include "pages/storage/HddManageDlg.h"
 #include "tree/ItemDelegate.h"
+#include "tree/NavigationTree.h"
 #include "tree/TreeModel.h"
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
@@ -59,7 +61,9 @@ const char* const TreeStyle =
     "QTreeView::item:selected{background:qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(164, 172, 184), "
     "stop:0.5 rgb(164, 172, 184), stop:1.0 rgb(164, 172, 184));color:white;}"
     "QTreeView::branch:open:has-children{image:url(:/deviceTree/Resources/deviceTree/branch-open.png);}"
-    "QTreeView::branch:closed:has-children{image:url(:/deviceTree/Resources/deviceTree/branch-closed.png);}";
+    "QTreeView::branch:closed:has-children{image:url(:/deviceTree/Resources/deviceTree/branch-closed.png);}"
+    // Where the keyboard is: the items never draw a focus frame, so the tree's own frame shows it.
+    "QTreeView:focus{border:1px solid rgb(0, 110, 200);}";
 
 } // namespace
 
@@ -87,6 +91,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_exit = new PushButton(this);
     // As a dialog's auto-default button it would be clicked by Enter typed anywhere.
     m_exit->setAutoDefault(false);
+    m_exit->setAccessibleName(tr("Close"));
     m_title = new QLabel(tr("Remote Config"), this);
 
     auto* titleRow = new QHBoxLayout;
@@ -98,7 +103,9 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     titleRow->setContentsMargins(0, 10, 15, 0);
 
     // Navigation tree and pages.
-    m_tree = new QTreeView(this);
+    auto* tree = new NavigationTree(this);
+    m_tree = tree;
+    m_tree->setAccessibleName(tr("Configuration pages"));
     m_delegate = new ItemDelegate(this);
     m_model = new TreeModel(this);
     m_model->loadMenu();
@@ -134,6 +141,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     connect(m_tree, SIGNAL(expanded(QModelIndex)), this, SLOT(update_scroll_area(QModelIndex)));
     connect(m_tree, SIGNAL(collapsed(QModelIndex)), this, SLOT(update_scroll_area(QModelIndex)));
     connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(tree_view_click(QModelIndex)));
+    connect(tree, SIGNAL(itemChosen(QModelIndex)), this, SLOT(tree_view_click(QModelIndex)));
     m_tree->setStyleSheet(TreeStyle);
 
     imageFormats.join();
@@ -144,6 +152,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_tree->expand(first);
     // Shown, not loaded: the login already under way loads it when it succeeds.
     showItem(first.data(Qt::UserRole).toInt(), false);
+    // A keyboard user starts in the tree, once the first page has loaded and it is enabled.
+    m_focusBefore = m_tree;
 }
 
 OrvConsole::~OrvConsole()
@@ -386,12 +396,18 @@ void OrvConsole::tree_view_click(QModelIndex i)
     showItem(id, true);
 }
 
-void OrvConsole::selectCurrentItem()
+QModelIndex OrvConsole::currentItemIndex() const
 {
     const QModelIndexList found = m_model->match(m_model->index(0, 0), Qt::UserRole, m_currentId.load(), 1,
                                                  Qt::MatchExactly | Qt::MatchRecursive);
-    if (!found.isEmpty())
-        m_tree->setCurrentIndex(found.first());
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+void OrvConsole::selectCurrentItem()
+{
+    const QModelIndex item = currentItemIndex();
+    if (item.isValid())
+        m_tree->setCurrentIndex(item);
 }
 
 bool OrvConsole::tracksEdits(PageKind kind)
@@ -488,12 +504,23 @@ void OrvConsole::showItem(int id, bool load)
         id = FallbackItemId; // an item no page knows, or a page not available
     m_currentId = id;
     startPageBusy();
+    // Disabling the tree takes the focus from it; a keyboard user goes on there once the
+    // page has loaded.
+    QWidget* focus = QApplication::focusWidget();
+    if (load && !m_focusBefore && focus && isAncestorOf(focus))
+        m_focusBefore = focus;
     m_tree->setEnabled(false);
     if (m_current) {
         m_current->setEnabled(false);
         m_current->hide();
     }
     m_current = page(pageForItem(id));
+    // The keyboard's cursor in the tree stays on the item of the page shown, however it
+    // was chosen, so that Return there opens nothing else.
+    const QModelIndex item = currentItemIndex();
+    const QModelIndex cursor = m_tree->currentIndex();
+    if (item.isValid() && (!cursor.isValid() || cursor.data(Qt::UserRole).toInt() != id))
+        m_tree->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
     // Until its record has loaded a page shows nothing worth saving: a Save from an
     // unloaded page would write an empty record over the recorder's settings.
     m_current->setEnabled(false);

@@ -99,6 +99,8 @@ private:
     // follows its success.
     bool mayLeave(Leave action, int item);
     void finishLeaving();
+    // The tree's item of the current item ID.
+    QModelIndex currentItemIndex() const;
     void selectCurrentItem();
     // After a save read back: "Saved", or which settings the recorder stored differently.
     void showSaveOutcome(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored);

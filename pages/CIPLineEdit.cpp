@@ -1,6 +1,7 @@
 #include "pages/CIPLineEdit.h"
 
 #include "pages/COneIPLineEdit.h"
+#include "pages/FocusChain.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -31,6 +32,8 @@ CIPLineEdit::CIPLineEdit(QWidget* parent)
         f->setStyleSheet(QString::fromLatin1(FieldStyle));
         f->setFrame(false);
         f->installEventFilter(this);
+        // Tab passes over the fields: the address is entered at its frame and left from any field.
+        f->setFocusPolicy(Qt::ClickFocus);
         // Only typing moves on; setAddress must leave the typing position alone.
         connect(f, &QLineEdit::textEdited, this, [this, k](const QString& text) { fieldEdited(k, text); });
     }
@@ -57,6 +60,36 @@ void CIPLineEdit::editFirstEmpty()
             return;
         }
     }
+}
+
+void CIPLineEdit::setAddressName(const QString& name)
+{
+    setAccessibleName(name);
+    for (int k = 0; k < FieldCount; ++k)
+        m_fields[k]->setAccessibleName(tr("%1, part %2 of %3").arg(name).arg(k + 1).arg(FieldCount));
+}
+
+void CIPLineEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // The frame is only the way in; typing goes to a field. By Tab from either side the
+    // address starts at its first field, whole, so that typing replaces it.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        moveTo(0, true);
+    else if (reason == Qt::MouseFocusReason)
+        moveTo(m_current, false);
+}
+
+bool CIPLineEdit::focusNextPrevChild(bool next)
+{
+    // From a field or the frame, on to the control before or after the whole address.
+    QWidget* start = next ? static_cast<QWidget*>(m_fields[FieldCount - 1]) : this;
+    if (QWidget* to = FocusChain::neighbour(start, next, this)) {
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QLineEdit::focusNextPrevChild(next);
 }
 
 QString CIPLineEdit::address() const
@@ -165,6 +198,19 @@ bool CIPLineEdit::moveKey(int k, const QKeyEvent* event)
     if (key == Qt::Key_Backspace && k > 0 && m_fields[k]->text().isEmpty()) {
         moveTo(k - 1, false);
         return true;
+    }
+    const COneIPLineEdit* f = m_fields[k];
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (plain && !f->hasSelectedText()) {
+        if (key == Qt::Key_Left && k > 0 && f->cursorPosition() == 0) {
+            moveTo(k - 1, false);
+            return true;
+        }
+        if (key == Qt::Key_Right && k + 1 < FieldCount && f->cursorPosition() == f->text().size()) {
+            moveTo(k + 1, false);
+            m_fields[k + 1]->home(false);
+            return true;
+        }
     }
     return false;
 }

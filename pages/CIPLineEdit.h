@@ -10,8 +10,9 @@ class QKeyEvent;
 // dot painted in the gap between neighbours. The control's own text is not used.
 //
 // Typing runs across the fields as through one address: "." (main or keypad) moves to the
-// next field, a field that can take no further digit moves on by itself, and Backspace in an
-// empty field goes back to the previous one.
+// next field, a field that can take no further digit moves on by itself, Backspace in an
+// empty field goes back to the previous one, and Left or Right at a field's edge go on into
+// its neighbour. The address is one Tab stop: Tab enters at the first field and leaves from any.
 class CIPLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -32,12 +33,16 @@ public:
     bool isComplete() const;
     // Puts the typing position into the first empty field, if there is one.
     void editFirstEmpty();
+    // The name a screen reader gives the address, and with it each of its four fields.
+    void setAddressName(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Keys that reach the frame itself go to the field being edited.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     int indexOf(const QObject* field) const;

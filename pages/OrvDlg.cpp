@@ -1,5 +1,8 @@
 #include "pages/OrvDlg.h"
 
+#include "pages/FocusChain.h"
+#include "pages/PageStyles.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -70,6 +73,52 @@ OrvDlg::OrvDlg(QWidget* parent, int buttons, bool movable)
     mainLayout->addStretch(0);
     mainLayout->addLayout(buttonRow);
     setLayout(mainLayout);
+
+}
+
+bool OrvDlg::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish) {
+        putButtonsLast();
+        // Added once the page has made its controls and its own sheet, which it keeps.
+        const QString focus = QString::fromLatin1(PageStyles::Focus);
+        if (!styleSheet().contains(focus))
+            setStyleSheet(styleSheet() + focus);
+    }
+    return DropShadowWidget::event(event);
+}
+
+bool OrvDlg::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || (from != this && !isAncestorOf(from)))
+        from = this;
+    if (QWidget* to = FocusChain::neighbour(from, next)) {
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return DropShadowWidget::focusNextPrevChild(next);
+}
+
+void OrvDlg::putButtonsLast()
+{
+    QWidget* buttons[] = {m_refreshButton, m_saveButton, m_controlButton};
+    const auto isButton = [&](const QWidget* w) {
+        return w == buttons[0] || w == buttons[1] || w == buttons[2];
+    };
+    // The page's last control in the focus chain, whatever the chain holds around the page.
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && !isButton(w) && w->focusPolicy() != Qt::NoFocus)
+            last = w;
+    }
+    for (QWidget* button : buttons) {
+        if (!button)
+            continue;
+        if (last)
+            setTabOrder(last, button);
+        last = button;
+    }
 }
 
 bool OrvDlg::clickFocusedButton(QWidget* scope)

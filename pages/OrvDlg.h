@@ -46,6 +46,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Before the page is first shown its content is complete: the buttons go to the end of
+    // the Tab order, as they come last in reading order.
+    bool event(QEvent* event) override;
+    // A page is a sub-window only so as to sit inside the console: Tab goes on from the
+    // page to the rest of the console instead of cycling within the page.
+    bool focusNextPrevChild(bool next) override;
     // A page is a dialog only in type: Escape belongs to the console around it, and Return
     // or Enter never reach a dialog's default-button handling.
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +63,8 @@ protected:
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
 
 private:
+    void putButtonsLast();
+
     QVBoxLayout* m_contentLayout = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QPushButton* m_saveButton = nullptr;

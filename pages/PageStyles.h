@@ -23,6 +23,13 @@ inline constexpr char PeriodEditorButton[] =
     "QPushButton:hover{border-style:solid;border-width:1px;border-color:lightgreen;}"
     "QPushButton:pressed{border-style:solid;border-width:1px;border-color:blue;}";
 
+// Set on a page or dialog beside its controls' own sheets: the control that has the keyboard
+// focus is tinted. Only the background, which none of those sheets sets, so each keeps its
+// own borders and images.
+inline constexpr char Focus[] =
+    "QPushButton:focus,QCheckBox:focus,QComboBox:focus,QLineEdit:focus,QTimeEdit:focus,QTableView:focus"
+    "{background-color:rgb(214, 232, 250);}";
+
 } // namespace PageStyles
 
 #endif

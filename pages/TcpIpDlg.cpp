@@ -76,6 +76,18 @@ TcpIpDlg::TcpIpDlg(QWidget* parent, int buttons, bool movable)
     m_shownDns[0] = m_firstDnsEdit->address();
     m_shownDns[1] = m_alternateDnsEdit->address();
 
+    // What a screen reader says for each control: its caption.
+    m_cardCaption->setBuddy(m_cardBox);
+    // A list's own text is its current item; the caption says what it chooses.
+    m_cardBox->setAccessibleName(m_cardCaption->text());
+    m_dhcpCaption->setBuddy(m_dhcpBox);
+    m_dhcpBox->setAccessibleName(m_dhcpCaption->text());
+    for (int i = 0; i < 5; ++i) {
+        const AddressField f = addressField(i);
+        f.caption->setBuddy(f.edit);
+        f.edit->setAddressName(f.caption->text());
+    }
+
     connect(m_dhcpBox, SIGNAL(stateChanged(int)), this, SLOT(dhcpStateChanged(int)));
     connect(m_cardBox, SIGNAL(currentIndexChanged(int)), this, SLOT(comboxIndexChanged(int)));
 }

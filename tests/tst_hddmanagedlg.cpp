@@ -160,7 +160,8 @@ private slots:
         QCOMPARE(t->minimumSize(), QSize(500, 400));
         QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(t->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(t->focusPolicy(), Qt::NoFocus);
+        // Tab reaches the disk list, so that the arrow keys can choose a disk.
+        QCOMPARE(t->focusPolicy(), Qt::StrongFocus);
         QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(t->alternatingRowColors());
         QVERIFY(!t->showGrid());

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CIPLineEdit</name>
+    <message>
+        <source>%1, part %2 of %3</source>
+        <translation>%1, Teil %2 von %3</translation>
+    </message>
+</context>
+<context>
     <name>EncodeDlg</name>
     <message>
         <source>Worst</source>
@@ -79,6 +86,22 @@
         <source>From %1 to %2 Kb/S</source>
         <translation>Von %1 bis %2 kbit/s</translation>
     </message>
+    <message>
+        <source>Sub stream</source>
+        <translation>Nebenstream</translation>
+    </message>
+    <message>
+        <source>%1, main stream</source>
+        <translation>%1, Hauptstream</translation>
+    </message>
+    <message>
+        <source>%1, sub stream</source>
+        <translation>%1, Nebenstream</translation>
+    </message>
+    <message>
+        <source>Custom bit rate</source>
+        <translation>Eigene Bitrate</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>
@@ -145,6 +168,10 @@
     <message>
         <source>Mode: %1</source>
         <translation>Modus: %1</translation>
+    </message>
+    <message>
+        <source>Disks</source>
+        <translation>Festplatten</translation>
     </message>
 </context>
 <context>
@@ -308,6 +335,14 @@
         <source>sub stream</source>
         <translation>Nebenstrom</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Configuration pages</source>
+        <translation>Konfigurationsseiten</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>
@@ -369,6 +404,10 @@
     <message>
         <source>Sat</source>
         <translation>Sa</translation>
+    </message>
+    <message>
+        <source>%1: recording periods</source>
+        <translation>%1: Aufnahmezeiten</translation>
     </message>
 </context>
 <context>
@@ -515,6 +554,18 @@ Um bis Mitternacht aufzunehmen, lassen Sie ihn um 23:59:59 enden.</translation>
 Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</source>
         <translation>%1 endet, bevor er beginnt.
 Teilen Sie ihn um Mitternacht: %2-23:59:59 an diesem Tag, 00:00:00-%3 am nächsten Tag.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>%1 start</source>
+        <translation>%1 Beginn</translation>
+    </message>
+    <message>
+        <source>%1 end</source>
+        <translation>%1 Ende</translation>
     </message>
 </context>
 <context>

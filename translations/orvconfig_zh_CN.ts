@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CIPLineEdit</name>
+    <message>
+        <source>%1, part %2 of %3</source>
+        <translation>%1，第 %2 段（共 %3 段）</translation>
+    </message>
+</context>
+<context>
     <name>EncodeDlg</name>
     <message>
         <source>Worst</source>
@@ -79,6 +86,22 @@
         <source>From %1 to %2 Kb/S</source>
         <translation>%1 至 %2 Kb/S</translation>
     </message>
+    <message>
+        <source>Sub stream</source>
+        <translation>子码流</translation>
+    </message>
+    <message>
+        <source>%1, main stream</source>
+        <translation>%1，主码流</translation>
+    </message>
+    <message>
+        <source>%1, sub stream</source>
+        <translation>%1，子码流</translation>
+    </message>
+    <message>
+        <source>Custom bit rate</source>
+        <translation>自定义码率</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>
@@ -145,6 +168,10 @@
     <message>
         <source>Mode: %1</source>
         <translation>模式：%1</translation>
+    </message>
+    <message>
+        <source>Disks</source>
+        <translation>硬盘</translation>
     </message>
 </context>
 <context>
@@ -308,6 +335,14 @@
         <source>sub stream</source>
         <translation>子码流</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Configuration pages</source>
+        <translation>配置页面</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>
@@ -369,6 +404,10 @@
     <message>
         <source>Sat</source>
         <translation>周六</translation>
+    </message>
+    <message>
+        <source>%1: recording periods</source>
+        <translation>%1：录像时段</translation>
     </message>
 </context>
 <context>
@@ -515,6 +554,18 @@ To record until midnight, end it at 23:59:59.</source>
 Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</source>
         <translation>%1 的结束时间早于开始时间。
 请在午夜处拆分：当天 %2-23:59:59，次日 00:00:00-%3。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>%1 start</source>
+        <translation>%1 开始</translation>
+    </message>
+    <message>
+        <source>%1 end</source>
+        <translation>%1 结束</translation>
     </message>
 </context>
 <context>

@@ -65,4 +65,10 @@ void PushButton::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.drawPixmap(rect(), pixmap);
+    // An image button has no style sheet of its own to show the keyboard focus: a thin frame.
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0, 110, 200), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }

@@ -154,6 +154,7 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
     grid->setContentsMargins(80, 40, 20, 0);
     grid->setSpacing(20);
     contentLayout()->addLayout(grid);
+    setUpKeyboardAccess();
 
     for (QComboBox* box : {m_rateControlBox, m_subRateControlBox}) {
         box->clear();
@@ -203,6 +204,38 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
     for (const auto& c : queued)
         connect(c.box, SIGNAL(currentIndexChanged(int)), this, c.slot, Qt::QueuedConnection);
     connect(this, SIGNAL(showInfo(int)), this, SLOT(ShowEncode(int)));
+}
+
+void EncodeDlg::setUpKeyboardAccess()
+{
+    m_channelLabel->setBuddy(m_channelBox);
+    m_compressionLabel->setBuddy(m_compressionBox);
+    // A list's own text is its current item; the caption says what it chooses.
+    m_channelBox->setAccessibleName(m_channelLabel->text());
+    m_compressionBox->setAccessibleName(m_compressionLabel->text());
+    m_streamBox->setAccessibleName(tr("Sub stream"));
+    const struct {
+        QLabel* label;
+        QWidget* main;
+        QWidget* sub;
+    } pairs[] = {
+        {m_resolutionLabel, m_resolutionBox, m_subResolutionBox},
+        {m_fpsLabel, m_fpsBox, m_subFpsBox},
+        {m_rateControlLabel, m_rateControlBox, m_subRateControlBox},
+        {m_qualityLabel, m_qualityBox, m_subQualityBox},
+        {m_audioLabel, m_audioBox, m_subAudioBox},
+        {m_bitRateLabel, m_bitRateBox, m_subBitRateBox},
+    };
+    for (const auto& p : pairs) {
+        p.main->setAccessibleName(tr("%1, main stream").arg(p.label->text()));
+        p.sub->setAccessibleName(tr("%1, sub stream").arg(p.label->text()));
+    }
+    m_customEdit->setAccessibleName(tr("%1, main stream").arg(tr("Custom bit rate")));
+    m_subCustomEdit->setAccessibleName(tr("%1, sub stream").arg(tr("Custom bit rate")));
+    // Each stream's list and its custom edit side by side, the main stream's first.
+    setTabOrder(m_bitRateBox, m_customEdit);
+    setTabOrder(m_customEdit, m_subBitRateBox);
+    setTabOrder(m_subBitRateBox, m_subCustomEdit);
 }
 
 void EncodeDlg::SetConfig(void* data, int size)
@@ -596,6 +629,7 @@ void EncodeDlg::BitRateChanged(bool main, int nIndex)
                 : BitRate::LocalCustomRange(m_record, ch, main);
     (main ? m_customValidator : m_subCustomValidator)->setRange(range.low, range.high);
     custom->setToolTip(tr("From %1 to %2 Kb/S").arg(range.low).arg(range.high));
+    custom->setAccessibleDescription(custom->toolTip());
     if (nIndex == box->count() - 1) {
         const int stored = network ? m_record.netBitRate(main, i) : m_record.bitRate(ch, EncodeRecord::streamOf(main));
         custom->setText(QString::number(stored));

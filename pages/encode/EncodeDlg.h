@@ -48,6 +48,8 @@ private slots:
     void comboxSubBitRateChanged(int nIndex);
 
 private:
+    // Names for a screen reader and the Tab order of the bit-rate row.
+    void setUpKeyboardAccess();
     void FillStaticLists();
     void ShowChannel(int ch);
     int EnableSubStream();

@@ -41,6 +41,8 @@ RecordPlanDlg::RecordPlanDlg(QWidget* parent, int buttons, bool movable)
     m_channelBox = new QComboBox(this);
     m_channelBox->setObjectName(QStringLiteral("channelBox"));
     m_channelBox->setStyleSheet(QString::fromLatin1(PageStyles::ComboBox));
+    m_channelCaption->setBuddy(m_channelBox);
+    m_channelBox->setAccessibleName(m_channelCaption->text());
 
     auto* legend = new QHBoxLayout;
     legend->setSpacing(2);
@@ -83,6 +85,7 @@ RecordPlanDlg::RecordPlanDlg(QWidget* parent, int buttons, bool movable)
         m_settings[d]->setPicName(QStringLiteral(":/OrvConfig/setting"));
         // Return belongs to the console, not to whichever settings button has focus.
         m_settings[d]->setAutoDefault(false);
+        m_settings[d]->setAccessibleName(tr("%1: recording periods").arg(m_dayLabels[d]->text()));
         const int row = d + 2;
         if (sunday) {
             grid->addLayout(besideView(m_dayLabels[d], true), row, 0);

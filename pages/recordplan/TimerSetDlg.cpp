@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -43,6 +45,7 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
     m_exit->setObjectName(QStringLiteral("exitButton"));
     m_exit->setPicName(QStringLiteral(":/OrvConfig/exit"));
     m_exit->setAutoDefault(false);
+    m_exit->setAccessibleName(tr("Close"));
     m_title = new QLabel(tr("Rec Plan"), this);
     m_regularHeader = new QLabel(tr("Regular"), this);
     m_motionHeader = new QLabel(tr("Md"), this);
@@ -69,7 +72,12 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
         for (QTimeEdit* edit : {row.start, row.end}) {
             edit->setStyleSheet(QString::fromLatin1(TimeEditStyle));
             edit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+            edit->installEventFilter(this);
+            if (auto* text = edit->findChild<QLineEdit*>())
+                text->installEventFilter(this);
         }
+        row.start->setAccessibleName(tr("%1 start").arg(row.label->text()));
+        row.end->setAccessibleName(tr("%1 end").arg(row.label->text()));
         row.regular = new QCheckBox(this);
         row.regular->setObjectName(QStringLiteral("regular") + n);
         row.motion = new QCheckBox(this);
@@ -86,6 +94,10 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
         grid->addWidget(row.alarm, r, 6, Qt::AlignCenter);
         for (QCheckBox* box : {row.regular, row.motion, row.alarm})
             box->setStyleSheet(checkStyle);
+        const struct { QCheckBox* box; QLabel* header; } types[] = {
+            {row.regular, m_regularHeader}, {row.motion, m_motionHeader}, {row.alarm, m_alarmHeader}};
+        for (const auto& t : types)
+            t.box->setAccessibleName(row.label->text() + QStringLiteral(", ") + t.header->text());
     }
     grid->setSpacing(10);
     grid->setHorizontalSpacing(10);
@@ -141,6 +153,7 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
     outer->addLayout(dayRow);
     outer->addLayout(buttonRow);
     setLayout(outer);
+    setStyleSheet(QString::fromLatin1(PageStyles::Focus));
 
     connect(m_exit, SIGNAL(clicked()), this, SLOT(close_plan()));
     connect(m_save, SIGNAL(clicked()), this, SLOT(save_plan()));
@@ -215,6 +228,15 @@ int TimerSetDlg::firstReversedPeriod() const
 void TimerSetDlg::close_plan()
 {
     close();
+    giveBackKeyboard();
+}
+
+void TimerSetDlg::giveBackKeyboard()
+{
+    // The keyboard goes back to the page's window, where the user opened the editor; a
+    // window manager need not do so for a frameless window.
+    if (parentWidget())
+        parentWidget()->window()->activateWindow();
 }
 
 void TimerSetDlg::save_plan()
@@ -243,6 +265,7 @@ void TimerSetDlg::save_plan()
     CollectDayPlan();
     emit signalSavePlan(m_day);
     close();
+    giveBackKeyboard();
 }
 
 void TimerSetDlg::ckeck_all(int nState)
@@ -268,6 +291,32 @@ void TimerSetDlg::keyPressEvent(QKeyEvent* event)
     default:
         DropShadowWidget::keyPressEvent(event);
     }
+}
+
+bool TimerSetDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // A time edit would take Tab to its next part; its parts are reached with the arrow keys.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrlOrAlt = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if (qobject_cast<QTimeEdit*>(watched) && !ctrlOrAlt
+            && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(!back);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // Once the click has placed the cursor, the hour, minute or second under it is
+        // selected, so that typing replaces it.
+        auto* text = qobject_cast<QLineEdit*>(watched);
+        auto* edit = text ? qobject_cast<QTimeEdit*>(text->parentWidget()) : nullptr;
+        if (edit && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            static_cast<QObject*>(text)->event(event);
+            edit->setSelectedSection(edit->currentSection());
+            return true;
+        }
+    }
+    return DropShadowWidget::eventFilter(watched, event);
 }
 
 void TimerSetDlg::paintEvent(QPaintEvent* event)

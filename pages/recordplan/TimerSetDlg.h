@@ -44,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Escape cancels; Return and Enter press only a focused button.
     void keyPressEvent(QKeyEvent* event) override;
+    // The time edits: a click selects the part under it, and Tab goes on to the next control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct PeriodRow {
@@ -56,6 +58,7 @@ private:
         QCheckBox* alarm = nullptr;
     };
 
+    void giveBackKeyboard();
     // The first ticked period whose end comes before its start, or -1.
     int firstReversedPeriod() const;
 

@@ -4,6 +4,7 @@
 #include "widgets/KvMessageBox.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -56,7 +57,12 @@ HddManageDlg::HddManageDlg(QWidget* parent, int buttons, bool movable)
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that the arrow keys can choose the disk.
+    m_table->setFocusPolicy(Qt::StrongFocus);
+    // Tab goes on to the operations; the arrow keys move within the table.
+    m_table->setTabKeyNavigation(false);
+    m_table->setAccessibleName(tr("Disks"));
+    m_table->installEventFilter(this);
     m_table->setAlternatingRowColors(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
@@ -144,6 +150,20 @@ void HddManageDlg::FillDiskTable()
         m_table->setItem(row, 2, centredItem(DiskRows::spaceText(disk)));
     }
     m_selectedRow = -1;
+    m_table->selectionModel()->clearCurrentIndex();
+}
+
+bool HddManageDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_table || event->type() != QEvent::FocusIn)
+        return OrvDlg::eventFilter(watched, event);
+    // The view puts its cursor on the first disk without choosing it, where an arrow key
+    // could then never choose that disk: with no disk chosen the cursor stays off the rows,
+    // and the first Down or Up chooses the first disk.
+    static_cast<QObject*>(m_table)->event(event);
+    if (!m_table->selectionModel()->hasSelection())
+        m_table->selectionModel()->clearCurrentIndex();
+    return true;
 }
 
 void HddManageDlg::onClickedItem(int nRow, int nColumn)

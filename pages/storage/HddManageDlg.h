@@ -35,6 +35,9 @@ private slots:
     void RedundantChecked(int nState);
     void onClickedItem(int nRow, int nColumn);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FillDiskTable();
     // Keeps at most one operation ticked, and none while no disk is chosen.
