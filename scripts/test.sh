@@ -13,7 +13,8 @@ for arg in "$@"; do
   esac
 done
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/deps.sh"
+# ansible-core: the suite runs the Ansible collection's playbooks too.
+ORV_ANSIBLE=1 bash "$top/scripts/deps.sh"
 sanitize=OFF
 [ "${ORV_SANITIZE:-0}" = 1 ] && sanitize=ON
 build=${BUILD_DIR:-$top/build}
