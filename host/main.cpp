@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QHostAddress>
+#include <QLocale>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,10 @@ int main(int argc, char** argv)
     const QString languageNote = HostLanguage::install(parser.value(langOpt));
     if (!languageNote.isEmpty())
         std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(languageNote));
+    const QString glyphNote =
+        HostLanguage::glyphNote(parser.isSet(langOpt) ? parser.value(langOpt) : QLocale::system().name());
+    if (!glyphNote.isEmpty())
+        std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(glyphNote));
 
     int editDay = -1;
     if (parser.isSet(editDayOpt)) {

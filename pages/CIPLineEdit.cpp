@@ -11,6 +11,9 @@ namespace {
 // 0..255: one or two digits, or three digits from 100 to 255.
 const char* const OctetPattern = "(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})";
 const char* const FieldStyle = "QLineEdit{border-width:0;border-style:outset}";
+// Room beside a field's widest number, both sides together: the line edit's own text margins
+// and a few pixels so that no digit meets the frame or a dot.
+constexpr int FieldAir = 7;
 
 bool isModifierOnly(int key)
 {
@@ -34,6 +37,19 @@ CIPLineEdit::CIPLineEdit(QWidget* parent)
         // Only typing moves on; setAddress must leave the typing position alone.
         connect(f, &QLineEdit::textEdited, this, [this, k](const QString& text) { fieldEdited(k, text); });
     }
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
+}
+
+QSize CIPLineEdit::sizeHint() const
+{
+    const int fw = fontMetrics().horizontalAdvance(QStringLiteral("888")) + FieldAir;
+    // The paint lays out fields of (width - 5) / 4: four fields, three gaps, the frame.
+    return QSize(FieldCount * fw + 5, QLineEdit::sizeHint().height());
+}
+
+QSize CIPLineEdit::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QLineEdit::minimumSizeHint().height());
 }
 
 COneIPLineEdit* CIPLineEdit::field(int k) const

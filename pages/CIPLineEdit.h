@@ -33,6 +33,11 @@ public:
     // Puts the typing position into the first empty field, if there is one.
     void editFirstEmpty();
 
+    // Wide enough for "255" in every field with air on both sides, whatever room the
+    // captions beside it leave: the editor looks the same in every language.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Keys that reach the frame itself go to the field being edited.
