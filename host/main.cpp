@@ -65,6 +65,11 @@ int main(int argc, char** argv)
 {
     QByteArray password;
     const bool passwordFromEnvironment = takePasswordFromEnvironment(&password);
+    // On a desktop scaled to 200 % Qt 5 scales the window only when asked; otherwise the text
+    // grows and the console's fixed sizes cut it. The style sheets' images are icons, which
+    // take their twice-as-dense twins only with high-DPI pixmaps on.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     std::unique_ptr<QCoreApplication> application;
     if (onlyAsksForHelp(argc, argv))
         application = std::make_unique<QCoreApplication>(argc, argv);

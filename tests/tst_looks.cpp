@@ -255,6 +255,18 @@ private slots:
                 || fonts.families(QFontDatabase::SimplifiedChinese).isEmpty());
     }
 
+    // The same layout at twice the scale, as on a 200 % desktop.
+    void sameLooksAtTwiceTheScale()
+    {
+        if (LooksProbe::isRerun())
+            QSKIP("this is the run at twice the scale");
+        QString output;
+        const int code = LooksProbe::rerunAtScale(2, {"consoleLayoutMatchesEnglish", "periodEditorShowsStepArrows",
+                                                      "greyedEncodeColumnsSayWhy"}, &output);
+        QVERIFY2(code == 0, qPrintable(output));
+        QVERIFY2(output.contains("Totals: ") && output.contains(" 0 failed"), qPrintable(output));
+    }
+
     // Each image we draw comes with a twin of twice the size beside it, for dense screens.
     void everyImageHasATwiceAsDenseTwin()
     {

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStyle>
 #include <QTreeView>
 #include <QWidget>
@@ -25,6 +27,7 @@ namespace {
 constexpr int FieldTextMargin = 2;
 // Air wanted beside the widest number on top of that, each side.
 constexpr int FieldAir = 1;
+constexpr int RerunLimitMs = 600000;
 
 QStringList clippedTreeTexts(QTreeView* tree, const QString& page)
 {
@@ -58,6 +61,32 @@ void LooksProbe::settle()
             QCoreApplication::sendPostedEvents(nullptr, type);
 }
 
+int LooksProbe::rerunAtScale(int scale, const QStringList& functions, QString* output)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    environment.insert(QStringLiteral("ORV_LOOKS_RERUN"), QStringLiteral("1"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), functions);
+    // Under the sanitizers a rerun takes many times as long.
+    const bool finished = run.waitForFinished(RerunLimitMs);
+    if (output)
+        *output = QString::fromLocal8Bit(run.readAll());
+    if (!finished) {
+        run.kill();
+        run.waitForFinished();
+        return -1;
+    }
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+}
+
+bool LooksProbe::isRerun()
+{
+    return qEnvironmentVariableIsSet("ORV_LOOKS_RERUN");
+}
+
 void LooksProbe::useHostFont()
 {
     QFont font = QApplication::font();
@@ -77,6 +106,8 @@ LooksProbe::Console LooksProbe::console()
         console.resize(console.minimumSize());
         console.show();
         console.buildAllPages();
+        settle();
+        out.picture = console.grab().toImage();
         QTreeView* tree = console.tree();
         // As the user opens them: each opening fits the column to its contents.
         for (int row = 0; row < tree->model()->rowCount(); ++row)
