@@ -109,8 +109,9 @@ void CIPLineEdit::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.save();
     painter.setPen(QPen(Qt::black));
+    // One pixel square, as wide as the gap at any scale (a point would be one device pixel).
     for (int i = 0; i < 3; ++i)
-        painter.drawPoint((i + 1) * (fw + 1), h / 2);
+        painter.fillRect(QRect((i + 1) * (fw + 1), h / 2, 1, 1), painter.pen().color());
     painter.restore();
 
     // The fields are placed on every paint; there is no separate resize handling.

@@ -1,6 +1,7 @@
 // Twice the scale (QT_SCALE_FACTOR=2, as on a 200 % desktop): the console's picture has twice
 // the pixels, and our own images are drawn from their twice-as-dense twins, pixel for pixel,
 // not blown up from the small ones.
+#include "pages/CIPLineEdit.h"
 #include "pages/PageStyles.h"
 #include "support/LooksProbe.h"
 #include "tree/ItemDelegate.h"
@@ -108,6 +109,23 @@ private slots:
         QCOMPARE(indicator.size(), QImage(name).size());
         const QImage rendered = devicePart(LooksProbe::render(&box), indicator);
         QVERIFY(LooksProbe::difference(rendered, QImage(name + "@2x")) <= Tolerance);
+    }
+
+    // The dots between the address fields fill their one-pixel gap, as at the usual scale.
+    void addressDotsFillTheirGap()
+    {
+        CIPLineEdit editor;
+        editor.resize(editor.sizeHint());
+        editor.setAddress(QStringLiteral("192.168.1.64"));
+        const QImage rendered = LooksProbe::render(&editor);
+        const int fw = (editor.width() - 5) / 4;
+        for (int i = 1; i <= 3; ++i) {
+            const QRect dot(i * (fw + 1), editor.height() / 2, 1, 1);
+            const QImage part = devicePart(rendered, dot);
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    QVERIFY2(qGray(part.pixel(x, y)) < 64, qPrintable(QString("dot %1 at %2,%3").arg(i).arg(x).arg(y)));
+        }
     }
 
     // The tree's arrows are files beside the host program; their twins lie beside them.
