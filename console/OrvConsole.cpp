@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 using namespace ConsoleRules;
@@ -40,6 +41,7 @@ namespace {
 constexpr int LoginPollMs = 1000;
 constexpr int OperationPollMs = 500;
 constexpr int TreeMinimumWidth = 180;
+constexpr int TreeIndentation = 14;
 // How long a page switch may hold the window's repaint for its record: an answer from the
 // record cache comes well within it and is painted once, in its final state; a slower one
 // shows the busy state after it.
@@ -93,6 +95,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_exit->setAutoDefault(false);
     m_exit->setAccessibleName(tr("Close"));
     m_title = new QLabel(tr("Remote Config"), this);
+    // The task bar and the window list name the window by its title, not by the host program.
+    setWindowTitle(m_title->text());
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addStretch();
@@ -117,6 +121,9 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The pages' wide minimums would otherwise squeeze the tree below its group names.
     m_tree->setMinimumWidth(TreeMinimumWidth);
+    // The widest page leaves the tree its minimum; a smaller step per level keeps the longest
+    // item texts within it.
+    m_tree->setIndentation(TreeIndentation);
     m_tree->setModel(m_model);
     m_delegate->setView(m_tree);
     m_tree->setItemDelegate(m_delegate);
@@ -136,6 +143,12 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     mainLayout->setSpacing(0);
     mainLayout->setContentsMargins(0, 5, 0, 5);
     setLayout(mainLayout);
+    // The pages share one column whose width does not follow the page shown: at the smallest
+    // window the tree keeps its minimum on every page, and a wider page widens it for all.
+    const QMargins gridMargins = m_grid->contentsMargins();
+    m_grid->setColumnMinimumWidth(1, minimumWidth() - gridMargins.left() - gridMargins.right()
+                                         - std::max(0, m_grid->horizontalSpacing()) - TreeMinimumWidth);
+    fitPageColumn(m_current);
 
     connect(m_exit, SIGNAL(clicked()), this, SLOT(close_dlg()));
     connect(m_tree, SIGNAL(expanded(QModelIndex)), this, SLOT(update_scroll_area(QModelIndex)));
@@ -314,8 +327,15 @@ OrvDlg* OrvConsole::page(PageKind kind)
         }
         (*slot)->hide();
         m_grid->addWidget(*slot, 0, 1);
+        fitPageColumn(*slot);
     }
     return *slot;
+}
+
+void OrvConsole::fitPageColumn(OrvDlg* page)
+{
+    if (page)
+        m_grid->setColumnMinimumWidth(1, std::max(m_grid->columnMinimumWidth(1), page->minimumSizeHint().width()));
 }
 
 bool OrvConsole::event(QEvent* event)
@@ -365,6 +385,7 @@ void OrvConsole::buildNextPage()
         }
         if (!pageFor(kind)->testAttribute(Qt::WA_WState_Polished)) {
             pageFor(kind)->ensurePolished();
+            fitPageColumn(pageFor(kind));
             QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
             return;
         }

@@ -113,6 +113,8 @@ private:
     // The page of KIND if it was built.
     OrvDlg* pageFor(ConsoleRules::PageKind kind) const;
     void buildNextPage();
+    // Widens the pages' column to what a page needs, for every page alike.
+    void fitPageColumn(OrvDlg* page);
     // A page switch holds the window's repaint until its record is shown, for a few
     // milliseconds at most, so that a record from the cache is painted once.
     void holdPaint();

@@ -2,14 +2,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <algorithm>
 
 namespace {
 const char* const TranslationDir = ":/OrvConfig/i18n";
 const char* const FilePrefix = "orvconfig_";
+
+// What the console shows first: its title, the tree and the page buttons.
+const char* const Sample[][2] = {
+    {"OrvConsole", "Remote Config"},   {"TreeModel", "System Config"}, {"TreeModel", "Version"},
+    {"TreeModel", "Net Config"},       {"TreeModel", "Encode Config"}, {"TreeModel", "Rcord Config"},
+    {"TreeModel", "Storage Config"},   {"TreeModel", "Storage Management"},
+    {"OrvDlg", "Refresh"},             {"OrvDlg", "Save"}};
+constexpr int ShownMissing = 8;
 
 bool isEnglish(const QString& requested, const QLocale& locale)
 {
@@ -55,4 +66,28 @@ QString HostLanguage::install(const QString& requested)
     else
         delete qt;
     return QString();
+}
+
+QString HostLanguage::missingGlyphs(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QString missing;
+    for (const QChar c : text)
+        if (!c.isSpace() && !missing.contains(c) && !metrics.inFont(c))
+            missing += c;
+    return missing;
+}
+
+QString HostLanguage::glyphNote(const QString& language)
+{
+    QString sample;
+    for (const auto& text : Sample)
+        sample += QCoreApplication::translate(text[0], text[1]);
+    const QString missing = missingGlyphs(sample, QGuiApplication::font());
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("no installed font can draw %1 characters of the console's %2 texts, such as %3; they "
+                          "show as boxes. Install a font that has them (for Chinese: fonts-noto-cjk)")
+        .arg(missing.size())
+        .arg(language, missing.left(ShownMissing));
 }

@@ -1,6 +1,7 @@
 #ifndef HOSTLANGUAGE_H
 #define HOSTLANGUAGE_H
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,13 @@ public:
 
     // Languages compiled into the library, such as "de" and "zh_CN".
     static QStringList available();
+
+    // The one line to print on standard error when the application's font, with every font it
+    // falls back on, cannot draw the translated texts installed (Chinese without a CJK font);
+    // empty when it can. LANGUAGE names the language in that line.
+    static QString glyphNote(const QString& language);
+    // The characters of TEXT, each once, that FONT cannot draw; spaces do not count.
+    static QString missingGlyphs(const QString& text, const QFont& font);
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QHostAddress>
+#include <QLocale>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,11 @@ int main(int argc, char** argv)
 {
     QByteArray password;
     const bool passwordFromEnvironment = takePasswordFromEnvironment(&password);
+    // On a desktop scaled to 200 % Qt 5 scales the window only when asked; otherwise the text
+    // grows and the console's fixed sizes cut it. The style sheets' images are icons, which
+    // take their twice-as-dense twins only with high-DPI pixmaps on.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     std::unique_ptr<QCoreApplication> application;
     if (onlyAsksForHelp(argc, argv))
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -105,6 +111,10 @@ int main(int argc, char** argv)
     const QString languageNote = HostLanguage::install(parser.value(langOpt));
     if (!languageNote.isEmpty())
         std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(languageNote));
+    const QString glyphNote =
+        HostLanguage::glyphNote(parser.isSet(langOpt) ? parser.value(langOpt) : QLocale::system().name());
+    if (!glyphNote.isEmpty())
+        std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(glyphNote));
 
     int editDay = -1;
     if (parser.isSet(editDayOpt)) {

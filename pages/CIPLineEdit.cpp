@@ -12,6 +12,9 @@ namespace {
 // 0..255: one or two digits, or three digits from 100 to 255.
 const char* const OctetPattern = "(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})";
 const char* const FieldStyle = "QLineEdit{border-width:0;border-style:outset}";
+// Room beside a field's widest number, both sides together: the line edit's own text margins
+// and a few pixels so that no digit meets the frame or a dot.
+constexpr int FieldAir = 7;
 
 bool isModifierOnly(int key)
 {
@@ -37,6 +40,19 @@ CIPLineEdit::CIPLineEdit(QWidget* parent)
         // Only typing moves on; setAddress must leave the typing position alone.
         connect(f, &QLineEdit::textEdited, this, [this, k](const QString& text) { fieldEdited(k, text); });
     }
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
+}
+
+QSize CIPLineEdit::sizeHint() const
+{
+    const int fw = fontMetrics().horizontalAdvance(QStringLiteral("888")) + FieldAir;
+    // The paint lays out fields of (width - 5) / 4: four fields, three gaps, the frame.
+    return QSize(FieldCount * fw + 5, QLineEdit::sizeHint().height());
+}
+
+QSize CIPLineEdit::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QLineEdit::minimumSizeHint().height());
 }
 
 COneIPLineEdit* CIPLineEdit::field(int k) const
@@ -126,8 +142,9 @@ void CIPLineEdit::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.save();
     painter.setPen(QPen(Qt::black));
+    // One pixel square, as wide as the gap at any scale (a point would be one device pixel).
     for (int i = 0; i < 3; ++i)
-        painter.drawPoint((i + 1) * (fw + 1), h / 2);
+        painter.fillRect(QRect((i + 1) * (fw + 1), h / 2, 1, 1), painter.pen().color());
     painter.restore();
 
     // The fields are placed on every paint; there is no separate resize handling.

@@ -36,6 +36,11 @@ public:
     // The name a screen reader gives the address, and with it each of its four fields.
     void setAddressName(const QString& name);
 
+    // Wide enough for "255" in every field with air on both sides, whatever room the
+    // captions beside it leave: the editor looks the same in every language.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Keys that reach the frame itself go to the field being edited.

@@ -48,6 +48,11 @@ TcpIpDlg::TcpIpDlg(QWidget* parent, int buttons, bool movable)
     m_macValue->setObjectName(QStringLiteral("macValue"));
     m_macValue->setTextFormat(Qt::PlainText);
 
+    // The address editors keep their width in every language; a caption longer than the room
+    // left beside them takes a second line.
+    for (QLabel* caption : {m_cardCaption, m_dhcpCaption, m_ipCaption, m_maskCaption, m_gatewayCaption,
+                            m_firstDnsCaption, m_alternateDnsCaption, m_macCaption})
+        caption->setWordWrap(true);
     m_cardBox->setStyleSheet(QString::fromLatin1(PageStyles::ComboBox));
     m_cardBox->setContentsMargins(0, 0, 10, 10);
     m_dhcpBox->setStyleSheet(QString::fromLatin1(PageStyles::CheckBox));

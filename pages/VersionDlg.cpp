@@ -34,7 +34,7 @@ VersionDlg::VersionDlg(QWidget* parent, int buttons, bool movable)
     m_alarmOutValue = value("alarmOutValue");
     m_notice = new QLabel(tr("The version information is read from the recorder."));
     m_notice->setObjectName(QStringLiteral("notice"));
-    // The notice shares the captions' column; wrapping keeps it from being cut off.
+    // Wrapping keeps a long translation from being cut off.
     m_notice->setWordWrap(true);
 
     auto* grid = new QGridLayout;
@@ -50,7 +50,8 @@ VersionDlg::VersionDlg(QWidget* parent, int buttons, bool movable)
     grid->addWidget(m_alarmInValue, 4, 1);
     grid->addWidget(m_alarmOutCaption, 5, 0);
     grid->addWidget(m_alarmOutValue, 5, 1);
-    grid->addWidget(m_notice, 6, 0);
+    // Across both columns: in the captions' column alone it would break into three lines.
+    grid->addWidget(m_notice, 6, 0, 1, 2);
     grid->setContentsMargins(80, 40, 40, 40);
     grid->setSpacing(20);
     contentLayout()->addLayout(grid);

@@ -7,7 +7,9 @@ needs Python or Pillow; run it again only when an image is to change:
     /usr/bin/python3 resources/draw_images.py   (Debian: apt-get install python3-pil)
 
 Everything is drawn from plain geometry at four times the final size and
-scaled down, which gives smooth edges without any external artwork.
+scaled down, which gives smooth edges without any external artwork. Each
+small image is also drawn at twice its size as NAME@2x, which Qt picks
+instead of NAME on a screen of twice the density.
 """
 
 import math
@@ -19,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "images")
 
 SS = 4  # supersampling factor
+SCALE = 1  # output pixels per image pixel: 1, or 2 for the @2x images
 
 # The console's palette: light strip #dce4eb, mid grey-blue #a4acb8; the
 # accents below are darker blues of the same hue.
@@ -32,11 +35,11 @@ WHITE = (255, 255, 255, 255)
 
 
 def canvas(w, h):
-    return Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+    return Image.new("RGBA", (w * SS * SCALE, h * SS * SCALE), (0, 0, 0, 0))
 
 
 def finish(img, w, h):
-    return img.resize((w, h), Image.LANCZOS)
+    return img.resize((w * SCALE, h * SCALE), Image.LANCZOS)
 
 
 def save(img, name):
@@ -46,7 +49,7 @@ def save(img, name):
 
 
 def s(v):
-    return v * SS
+    return v * SS * SCALE
 
 
 # --- exit cross, 10 x 10 -------------------------------------------------
@@ -57,7 +60,7 @@ def draw_exit(color, backdrop=None):
     d = ImageDraw.Draw(img)
     if backdrop is not None:
         d.ellipse([0, 0, s(w) - 1, s(h) - 1], fill=backdrop)
-    lw = int(1.6 * SS)
+    lw = int(s(1.6))
     m = 2.2
     d.line([s(m), s(m), s(w - m), s(h - m)], fill=color, width=lw)
     d.line([s(w - m), s(m), s(m), s(h - m)], fill=color, width=lw)
@@ -66,8 +69,8 @@ def draw_exit(color, backdrop=None):
     # The four centre pixels stay fully opaque, so every state has a solid
     # colour where the strokes cross.
     px = img.load()
-    for x in (4, 5):
-        for y in (4, 5):
+    for x in range(4 * SCALE, 6 * SCALE):
+        for y in range(4 * SCALE, 6 * SCALE):
             px[x, y] = color
     return img
 
@@ -130,17 +133,19 @@ def draw_checkbox(checked):
     d = ImageDraw.Draw(img)
     border = BLUE if checked else GREY_LIGHT
     d.rectangle([0, 0, s(w) - 1, s(h) - 1], fill=border)
-    d.rectangle([SS, SS, s(w) - SS - 1, s(h) - SS - 1], fill=WHITE)
+    d.rectangle([s(1), s(1), s(w) - s(1) - 1, s(h) - s(1) - 1], fill=WHITE)
     if checked:
         pts = [(s(3.2), s(7.2)), (s(6.0), s(10.0)), (s(10.8), s(4.0))]
-        d.line(pts, fill=BLUE, width=int(1.8 * SS), joint="curve")
+        d.line(pts, fill=BLUE, width=int(s(1.8)), joint="curve")
     img = finish(img, w, h)
     # Hard one-pixel frame after scaling, so the box edge stays crisp.
     px = img.load()
-    for i in range(w):
-        px[i, 0] = px[i, h - 1] = border
-    for j in range(h):
-        px[0, j] = px[w - 1, j] = border
+    size_w, size_h = w * SCALE, h * SCALE
+    for t in range(SCALE):
+        for i in range(size_w):
+            px[i, t] = px[i, size_h - 1 - t] = border
+        for j in range(size_h):
+            px[t, j] = px[size_w - 1 - t, j] = border
     return img
 
 
@@ -153,6 +158,19 @@ def draw_down_arrow(w, h, color):
     return finish(img, w, h)
 
 
+# --- time edit step arrows, 7 x 4 -----------------------------------------
+
+def draw_step_arrow(pointing_up, color):
+    w, h = 7, 4
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    if pointing_up:
+        d.polygon([(0, s(h)), (s(w), s(h)), (s(w) / 2.0, 0)], fill=color)
+    else:
+        d.polygon([(0, 0), (s(w), 0), (s(w) / 2.0, s(h))], fill=color)
+    return finish(img, w, h)
+
+
 # --- tree expand arrows, 9 x 9 -------------------------------------------
 
 def draw_chevron(pointing_down, color):
@@ -160,7 +178,7 @@ def draw_chevron(pointing_down, color):
     img = canvas(w, h)
     d = ImageDraw.Draw(img)
     pts = [(s(1.0), s(3.0)), (s(4.5), s(6.5)), (s(8.0), s(3.0))]
-    d.line(pts, fill=color, width=int(1.5 * SS), joint="curve")
+    d.line(pts, fill=color, width=int(s(1.5)), joint="curve")
     img = finish(img, w, h)
     return img if pointing_down else img.transpose(Image.FLIP_TOP_BOTTOM)
 
@@ -238,32 +256,45 @@ def draw_shadow():
     return img
 
 
+def small_images():
+    """The images shown at their own size, by file name."""
+    return [
+        ("exit.png", lambda: draw_exit(GREY)),
+        ("exit_hover.png", lambda: draw_exit(RED)),
+        ("exit_pressed.png", lambda: draw_exit(RED_DARK)),
+        ("checkbox.png", lambda: draw_checkbox(False)),
+        ("checkbox_checked.png", lambda: draw_checkbox(True)),
+        ("combox_down.png", lambda: draw_down_arrow(10, 6, GREY_LIGHT)),
+        ("combox_hover.png", lambda: draw_down_arrow(10, 6, BLUE)),
+        ("spin_up.png", lambda: draw_step_arrow(True, GREY)),
+        ("spin_down.png", lambda: draw_step_arrow(False, GREY)),
+        ("spin_up_hover.png", lambda: draw_step_arrow(True, BLUE)),
+        ("spin_down_hover.png", lambda: draw_step_arrow(False, BLUE)),
+        ("setting.png", lambda: draw_gear(GREY)),
+        ("setting_hover.png", lambda: draw_gear(BLUE)),
+        ("setting_pressed.png", lambda: draw_gear(BLUE_DARK)),
+        ("branch-open.png", lambda: draw_branch(True)),
+        ("branch-closed.png", lambda: draw_branch(False)),
+        ("arrowBottom.png", lambda: draw_chevron(True, GREY)),
+        ("arrowTop.png", lambda: draw_chevron(False, GREY)),
+    ]
+
+
 def main():
+    global SCALE
     os.makedirs(OUT, exist_ok=True)
 
-    save(draw_exit(GREY), "exit.png")
-    save(draw_exit(RED), "exit_hover.png")
-    save(draw_exit(RED_DARK), "exit_pressed.png")
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        SCALE = scale
+        for name, draw in small_images():
+            stem, ext = os.path.splitext(name)
+            save(draw(), stem + suffix + ext)
+    SCALE = 1
 
+    # Drawn once: the spinner is shown scaled down from 200 pixels, and the message box
+    # cuts the shadow into pieces by pixel positions.
     save_gif(draw_spinner_frames(), "loop.gif")
-
-    save(draw_checkbox(False), "checkbox.png")
-    save(draw_checkbox(True), "checkbox_checked.png")
-
-    save(draw_down_arrow(10, 6, GREY_LIGHT), "combox_down.png")
-    save(draw_down_arrow(10, 6, BLUE), "combox_hover.png")
-
-    save(draw_gear(GREY), "setting.png")
-    save(draw_gear(BLUE), "setting_hover.png")
-    save(draw_gear(BLUE_DARK), "setting_pressed.png")
-
-    save(draw_branch(True), "branch-open.png")
-    save(draw_branch(False), "branch-closed.png")
-
     save(draw_shadow(), "shadow.png")
-
-    save(draw_chevron(True, GREY), "arrowBottom.png")
-    save(draw_chevron(False, GREY), "arrowTop.png")
 
 
 if __name__ == "__main__":

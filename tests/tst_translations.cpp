@@ -13,6 +13,7 @@
 #include "tree/ItemDelegate.h"
 #include "tree/TreeModel.h"
 #include "support/FakeSdk.h"
+#include "support/LooksProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,6 +277,19 @@ private slots:
         QCoreApplication::processEvents();
         const QStringList clipped = clippedTexts(&page);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(" | ")));
+    }
+
+    // The same measure at twice the scale (QT_SCALE_FACTOR=2, as on a 200 % desktop), where
+    // every text is drawn from a font twice as large and rounds differently.
+    void everyTextWholeAtTwiceTheScale()
+    {
+        if (LooksProbe::isRerun())
+            QSKIP("this is the run at twice the scale");
+        QString output;
+        const int code = LooksProbe::rerunAtScale(
+            2, {"consoleShowsEveryTextWhole", "periodEditorShowsEveryTextWhole", "everyButtonCaptionFits"}, &output);
+        QVERIFY2(code == 0, qPrintable(output));
+        QVERIFY2(output.contains("Totals: ") && output.contains(" 0 failed"), qPrintable(output));
     }
 };
 

@@ -102,6 +102,22 @@
         <source>Custom bit rate</source>
         <translation>Eigene Bitrate</translation>
     </message>
+    <message>
+        <source>The recorder offers no settings for this camera.</source>
+        <translation>Der Rekorder bietet für diese Kamera keine Einstellungen an.</translation>
+    </message>
+    <message>
+        <source>The camera does not let this stream be changed.</source>
+        <translation>Die Kamera lässt diesen Stream nicht ändern.</translation>
+    </message>
+    <message>
+        <source>The recorder offers no settings for this channel.</source>
+        <translation>Der Rekorder bietet für diesen Kanal keine Einstellungen an.</translation>
+    </message>
+    <message>
+        <source>The recorder has no sub stream.</source>
+        <translation>Der Rekorder hat keinen Nebenstream.</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

@@ -102,6 +102,22 @@
         <source>Custom bit rate</source>
         <translation>自定义码率</translation>
     </message>
+    <message>
+        <source>The recorder offers no settings for this camera.</source>
+        <translation>录像机未提供此摄像机的设置。</translation>
+    </message>
+    <message>
+        <source>The camera does not let this stream be changed.</source>
+        <translation>摄像机不允许修改此码流。</translation>
+    </message>
+    <message>
+        <source>The recorder offers no settings for this channel.</source>
+        <translation>录像机未提供此通道的设置。</translation>
+    </message>
+    <message>
+        <source>The recorder has no sub stream.</source>
+        <translation>录像机没有子码流。</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

@@ -1,5 +1,7 @@
 #include "tree/ItemDelegate.h"
 
+#include "widgets/DensePixmap.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -69,7 +71,8 @@ void ItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
 
     // Read on every paint: the images are files beside the host program.
-    const QPixmap pixmap(isExpanded ? m_expandedImagePath : m_collapsedImagePath);
+    const QPixmap pixmap = DensePixmap::load(isExpanded ? m_expandedImagePath : m_collapsedImagePath,
+                                             painter->device()->devicePixelRatioF());
     if (pixmap.isNull())
         return;
     painter->drawPixmap(arrowRect(opt.rect), pixmap);

@@ -1,5 +1,7 @@
 #include "widgets/PushButton.h"
 
+#include "widgets/DensePixmap.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -60,7 +62,7 @@ void PushButton::paintEvent(QPaintEvent*)
         name += QStringLiteral("_pressed");
 
     // Loaded afresh each time so a missing variant simply paints nothing.
-    const QPixmap pixmap(name);
+    const QPixmap pixmap = DensePixmap::load(name, devicePixelRatioF());
     if (pixmap.isNull())
         return;
     QPainter painter(this);

@@ -89,6 +89,10 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
     m_qualityBox = combo("qualityBox");
     m_subQualityBox = combo("subQualityBox");
     m_audioLabel = new QLabel(tr("Audio"));
+    // Hidden with the audio boxes, the row keeps its height so the rows below stay put.
+    QSizePolicy audioPolicy = m_audioLabel->sizePolicy();
+    audioPolicy.setRetainSizeWhenHidden(true);
+    m_audioLabel->setSizePolicy(audioPolicy);
     m_audioBox = check("audioBox");
     m_subAudioBox = check("subAudioBox");
     m_bitRateLabel = new QLabel(tr("Bit Rate(Kb/S)"));
@@ -305,6 +309,34 @@ void EncodeDlg::comboxChannelChanged(int nSel)
     }
     m_currentChannel = nSel;
     ShowChannel(nSel);
+    ExplainChannel(nSel);
+}
+
+void EncodeDlg::ExplainChannel(int ch)
+{
+    QString mainReason, subReason;
+    if (m_record.isNetworkChannel(ch)) {
+        const int i = m_record.networkIndex(ch);
+        if (i < 0 || i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i)) {
+            mainReason = subReason = tr("The recorder offers no settings for this camera.");
+        } else {
+            if (m_record.netLocked(true, i))
+                mainReason = tr("The camera does not let this stream be changed.");
+            if (m_record.netLocked(false, i))
+                subReason = tr("The camera does not let this stream be changed.");
+        }
+    } else if (ch >= L::MaxLocalChannels) {
+        mainReason = subReason = tr("The recorder offers no settings for this channel.");
+    } else if (m_subStreamFlag != 1) {
+        subReason = tr("The recorder has no sub stream.");
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_compressionBox, m_resolutionBox, m_fpsBox, m_rateControlBox,
+                                                      m_qualityBox, m_bitRateBox})
+        w->setToolTip(mainReason);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_streamBox, m_subResolutionBox, m_subFpsBox, m_subRateControlBox,
+                                                      m_subQualityBox, m_subAudioBox, m_subBitRateBox})
+        w->setToolTip(subReason);
+    m_audioLabel->setVisible(m_audioBox->isVisibleTo(this) || m_subAudioBox->isVisibleTo(this));
 }
 
 void EncodeDlg::ShowChannel(int ch)

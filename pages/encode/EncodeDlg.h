@@ -64,6 +64,9 @@ private:
     void FillLocalLists();
     void BitRateChanged(bool main, int nIndex);
     void ResolutionChangedInGroup(bool main);
+    // Tooltips that say why a column of the channel shown is greyed out, and the "Audio"
+    // caption only where an audio box is shown.
+    void ExplainChannel(int ch);
 
     QLabel* m_channelLabel = nullptr;
     QComboBox* m_channelBox = nullptr;

@@ -24,6 +24,15 @@ namespace P = RecordPlanRecord;
 
 namespace {
 const char* const TimeEditStyle = "QTimeEdit{ border:1px solid #bbbbbb; }";
+// That frame alone leaves the step buttons without arrows; the dialog's sheet, which the time
+// edits inherit, draws them.
+const char* const StepArrowStyle =
+    "QTimeEdit::up-button{subcontrol-origin:border;subcontrol-position:top right;width:15px;border:none;}"
+    "QTimeEdit::down-button{subcontrol-origin:border;subcontrol-position:bottom right;width:15px;border:none;}"
+    "QTimeEdit::up-arrow{image:url(:/OrvConfig/spin_up);width:7px;height:4px;}"
+    "QTimeEdit::down-arrow{image:url(:/OrvConfig/spin_down);width:7px;height:4px;}"
+    "QTimeEdit::up-arrow:hover,QTimeEdit::up-arrow:pressed{image:url(:/OrvConfig/spin_up_hover);}"
+    "QTimeEdit::down-arrow:hover,QTimeEdit::down-arrow:pressed{image:url(:/OrvConfig/spin_down_hover);}";
 constexpr unsigned int DashColor = 0xFFC8C9CCu;
 constexpr QRgb TitleBandColor = 0xFFECF5FBu;
 constexpr QRgb LineColor = 0xFFC8C9CCu;
@@ -38,6 +47,7 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
     : DropShadowWidget(parent, true)
 {
     setFixedSize(DialogWidth, DialogHeight);
+    setStyleSheet(QString::fromLatin1(StepArrowStyle));
     const QString checkStyle = QString::fromLatin1(PageStyles::CheckBox);
     const QString buttonStyle = QString::fromLatin1(PageStyles::PeriodEditorButton);
 
