@@ -5,6 +5,7 @@
 #include "host/HostLanguage.h"
 #include "pages/encode/EncodeDlg.h"
 #include "pages/encode/EncodeRecord.h"
+#include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "support/LooksProbe.h"
 
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QSet>
 #include <QStyleOptionSpinBox>
 #include <QTimeEdit>
 #include <QTranslator>
@@ -142,10 +144,15 @@ private slots:
 
     void periodEditorShowsStepArrows()
     {
-        TimerSetDlg editor(nullptr);
-        editor.show();
+        // Opened from its page as a user opens it, so the page's sheets cascade as in use.
+        RecordPlanDlg page(nullptr);
+        page.show();
         LooksProbe::settle();
-        auto* edit = editor.findChild<QTimeEdit*>(QStringLiteral("start1"));
+        auto* editor = page.findChild<TimerSetDlg*>();
+        QVERIFY(editor);
+        editor->show();
+        LooksProbe::settle();
+        auto* edit = editor->findChild<QTimeEdit*>(QStringLiteral("start1"));
         QVERIFY(edit);
         const QImage image = edit->grab().toImage();
         const qreal ratio = image.devicePixelRatio();
@@ -156,13 +163,28 @@ private slots:
         for (auto control : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
             const QRect button = edit->style()->subControlRect(QStyle::CC_SpinBox, &option, control, edit);
             QVERIFY(!button.isEmpty());
-            // The arrow is drawn in the images' grey; without it the button is blank.
+            // The arrow is drawn in the images' grey; without it the button is blank. Our arrow sits
+            // inside the button, a triangle whose rows differ in width; the style's own frame and
+            // bars (the sheet lost) run to the button's edges instead.
             int arrowPixels = 0;
-            for (int y = int(button.top() * ratio); y < int((button.bottom() + 1) * ratio); ++y)
-                for (int x = int(button.left() * ratio); x < int((button.right() + 1) * ratio); ++x)
-                    if (qGray(image.pixel(x, y)) < 170)
-                        ++arrowPixels;
+            bool touchesEdge = false;
+            QSet<int> rowWidths;
+            const int left = int(button.left() * ratio), right = int((button.right() + 1) * ratio) - 1;
+            for (int y = int(button.top() * ratio); y < int((button.bottom() + 1) * ratio); ++y) {
+                int row = 0;
+                for (int x = left; x <= right; ++x) {
+                    if (qGray(image.pixel(x, y)) >= 170)
+                        continue;
+                    ++row;
+                    touchesEdge = touchesEdge || x == left || x == right;
+                }
+                arrowPixels += row;
+                if (row > 0)
+                    rowWidths.insert(row);
+            }
             QVERIFY2(arrowPixels >= 4, qPrintable(QString("%1 dark pixels in button %2").arg(arrowPixels).arg(int(control))));
+            QVERIFY2(!touchesEdge && rowWidths.size() >= 2,
+                     qPrintable(QString("button %1 draws no arrow of ours").arg(int(control))));
         }
     }
 

@@ -47,7 +47,6 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
     : DropShadowWidget(parent, true)
 {
     setFixedSize(DialogWidth, DialogHeight);
-    setStyleSheet(QString::fromLatin1(StepArrowStyle));
     const QString checkStyle = QString::fromLatin1(PageStyles::CheckBox);
     const QString buttonStyle = QString::fromLatin1(PageStyles::PeriodEditorButton);
 
@@ -163,7 +162,8 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
     outer->addLayout(dayRow);
     outer->addLayout(buttonRow);
     setLayout(outer);
-    setStyleSheet(QString::fromLatin1(PageStyles::Focus));
+    // One sheet: a second setStyleSheet would drop the step arrows.
+    setStyleSheet(QString::fromLatin1(StepArrowStyle) + QString::fromLatin1(PageStyles::Focus));
 
     connect(m_exit, SIGNAL(clicked()), this, SLOT(close_plan()));
     connect(m_save, SIGNAL(clicked()), this, SLOT(save_plan()));
