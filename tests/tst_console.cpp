@@ -50,17 +50,20 @@ QString labelText(QWidget* root, const char* name)
 
 // A login that can be held inside the library, so a disconnect can arrive while the
 // worker is in the middle of an attempt.
-std::atomic<int> g_holdLoginMs{0};
+// Held until the test lets go, so a slow machine cannot end the hold before the test acts.
+std::atomic<bool> g_holdLogin{false};
 std::atomic<bool> g_loginHeld{false};
 decltype(SdkApi::LoginDevice) g_fakeLogin = nullptr;
 
 int32_t heldLogin(const char* address, uint16_t port, const char* user, const char* password, int32_t mode,
                   int32_t reserved, void* info, int32_t* error)
 {
-    const int hold = g_holdLoginMs.load();
-    if (hold > 0) {
+    if (g_holdLogin.load()) {
         g_loginHeld = true;
-        QThread::msleep(static_cast<unsigned long>(hold));
+        QElapsedTimer held;
+        held.start();
+        while (g_holdLogin.load() && held.elapsed() < LoadTimeoutMs)
+            QThread::msleep(5);
     }
     return g_fakeLogin(address, port, user, password, mode, reserved, info, error);
 }
@@ -443,7 +446,7 @@ private Q_SLOTS:
         SdkApi held = *m_fake->api();
         g_fakeLogin = held.LoginDevice;
         held.LoginDevice = &heldLogin;
-        g_holdLoginMs = 0;
+        g_holdLogin = false;
         g_loginHeld = false;
         DeviceClient::setSdkApi(&held);
 
@@ -451,14 +454,14 @@ private Q_SLOTS:
         m_fake->script(Op::LoginDevice, loginReply(0, KV_LOGIN_TIMEOUT));
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(Op::LoginDevice) >= 1, LoadTimeoutMs);
-        g_holdLoginMs = 2500;
+        g_holdLogin = true;
         QTRY_VERIFY_WITH_TIMEOUT(g_loginHeld.load(), LoadTimeoutMs);
         m_fake->script(Op::LoginDevice, loginReply(9, 0));
         ModalAnswer::clickButtonLater("Ok");
         QVERIFY(m_fake->fireDisconnect(0, true));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Disconnected..."));
-        g_holdLoginMs = 0;
+        g_holdLogin = false;
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         QCOMPARE(modalBoxesNamed("Disconnected..."), 1);
         QVERIFY(console->currentPage()->isEnabled());
