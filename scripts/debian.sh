@@ -26,6 +26,8 @@ cleanup()
   if [ "${KEEP:-0}" = 1 ]; then echo "work folder: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# shellcheck source=scripts/installed-sim.sh
+source "$top/scripts/installed-sim.sh"
 fail() { echo "debian check FAILED: $*" >&2; exit 1; }
 bash "$top/scripts/deps.sh"
 export QT_QPA_PLATFORM=offscreen
@@ -108,36 +110,20 @@ cp -r "$(pkg-config --variable=resourcesdir orvconfig)" "$work/Resources"
   || fail "ORVCONFIG_VERSION_STRING is not the package version"
 
 echo "== the installed programs against the installed simulator"
-password=$(head -c 12 /dev/urandom | base64)
-account=$(printf '%s\n' "$password" | orv-recorder-sim --make-account ci --admin)
-jq --argjson a "$account" '.accounts = [$a]' /usr/share/orvconfig/profiles/local8.json >"$work/profile.json"
-orv-recorder-sim --profile "$work/profile.json" --listen 127.0.0.1:0 >"$work/sim.log" 2>&1 &
-sim_pid=$!
-port=""
-for _ in $(seq 600); do
-  port=$(sed -n 's/^orv-recorder-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/sim.log"; fail "the installed simulator did not start"; }
-for program in "$work/example/orvconfig-example" "$work/example-pc"; do
-  out=$(ORV_PASSWORD=$password "$program" 127.0.0.1 "$port" ci --open --close-after 3000 2>"$work/example-run.log") \
-    || { cat "$work/example-run.log"; fail "$program exited with an error"; }
-  [ "$out" = "console closed, Init returned true" ] || fail "$program printed: $out"
-done
+start_installed_sim orv-recorder-sim /usr/share/orvconfig/profiles/local8.json "$work"
+run_examples "$work/example/orvconfig-example" "$work/example-pc"
 ORV_PASSWORD=$password orvconfig-host --address 127.0.0.1 --port "$port" --user ci --screenshot - \
   >"$work/host.png" 2>"$work/host.log" || { cat "$work/host.log"; fail "the installed host's screenshot"; }
 file "$work/host.png" | grep -q 'PNG image data' || fail "the host wrote no PNG to standard output"
 ORV_PASSWORD=$password orvconfig-cli show --page version --address 127.0.0.1 --port "$port" --user ci >/dev/null \
   || fail "the installed orvconfig-cli"
-kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
+stop_installed_sim
 
 echo "== purge"
 purge || { cat "$work/purge.log"; fail "apt-get purge"; }
 installed=0
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "not-installed\|^$" \
-    || [ -z "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" ] || fail "$p is still known to dpkg"
+  ! dpkg -s "$p" >/dev/null 2>&1 || fail "$p is still known to dpkg"
 done
 left=$(find /usr /etc /var/lib/dpkg/info \( -iname '*orvconfig*' -o -name '*orv-recorder-sim*' -o -name 'libkvnetsdk*' \) \
   2>/dev/null || true)
