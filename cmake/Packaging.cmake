@@ -4,7 +4,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvconfig)
 set(CPACK_PACKAGE_VENDOR "orvconfig developers")
-set(CPACK_PACKAGE_CONTACT "orvconfig developers <orvconfig@localhost>")
+set(CPACK_PACKAGE_CONTACT "orvconfig developers <orvconfig-devel@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Remote Config console for a video recorder")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

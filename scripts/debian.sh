@@ -99,6 +99,24 @@ grep -q -- '-I/usr/include\( \|$\)' <<<"$cflags " && fail "pkg-config --cflags p
 [ "$(PKG_CONFIG_SYSROOT_DIR=/opt/root pkg-config --variable=libdir orvconfig)" = "/opt/root$libdir" ] \
   || fail "pkg-config's libdir does not follow PKG_CONFIG_SYSROOT_DIR"
 
+echo "== exit statuses as the man pages give them"
+for args in "--port abc" "--bogus" "--port" "--channel 0"; do
+  # shellcheck disable=SC2086
+  status=0; env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb orvconfig-host $args >/dev/null 2>"$work/status.log" || status=$?
+  [ "$status" = 2 ] && grep -q '^orvconfig-host: ' "$work/status.log" \
+    || { cat "$work/status.log"; fail "orvconfig-host $args without a display ended with $status"; }
+done
+for args in "--bogus" "--refuse-login 3" "--profile"; do
+  # shellcheck disable=SC2086
+  status=0; orv-recorder-sim $args >/dev/null 2>&1 </dev/null || status=$?
+  [ "$status" = 2 ] || fail "orv-recorder-sim $args ended with $status"
+done
+codes() { grep -o '[0-9], [0-9, ]* or [0-9]' | head -1; }
+help_codes=$(orv-recorder-sim --help | grep -A1 -- '--refuse-login' | tr '\n' ' ' | codes)
+page_codes=$(zcat /usr/share/man/man1/orv-recorder-sim.1.gz | sed 's/\\-/-/g' | grep -A2 -- '--refuse-login' | tr '\n' ' ' | codes)
+[ -n "$help_codes" ] && [ "$help_codes" = "$page_codes" ] \
+  || fail "--refuse-login codes: --help says '$help_codes', the man page '$page_codes'"
+
 echo "== examples/ against /usr: CMake and pkg-config"
 cmake -S "$top/examples" -B "$work/example" -DCMAKE_BUILD_TYPE=Release >"$work/example.log" 2>&1 \
   && cmake --build "$work/example" -j"$(nproc)" >>"$work/example.log" 2>&1 || { cat "$work/example.log"; fail "CMake example"; }
