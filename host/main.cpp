@@ -183,6 +183,8 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setPointSize(9);
     QApplication::setFont(font);
+    // --lang and its English fallback decide alone, so the library installs no translator of its own.
+    OrvConfig::KeepHostTranslators();
     const QString languageNote = HostLanguage::install(parser.value(langOpt));
     if (!languageNote.isEmpty())
         std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(languageNote));
