@@ -1,5 +1,6 @@
 # Install layout (under GNU install directories of the prefix):
-#   lib/liborvconfig.so.1, libkvnetsdk.so          the library and the device library it calls
+#   lib/liborvconfig.so.1                          the library
+#   lib/orvconfig/libkvnetsdk.so                   the device library it calls, private to it
 #   include/orvconfig/OrvConfig.h                  the one public header
 #   lib/cmake/OrvConfig/, lib/pkgconfig/           find_package(OrvConfig) and pkg-config files
 #   libexec/orvconfig/orvconfig-host               the host; bin/orvconfig-host links to it
@@ -15,30 +16,38 @@ include(CMakePackageConfigHelpers)
 set(ORV_PKG_DATADIR ${CMAKE_INSTALL_DATADIR}/orvconfig)
 set(ORV_PKG_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/orvconfig)
 set(ORV_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvConfig)
+# The device library is no public library: a host links liborvconfig only, which finds it here.
+set(ORV_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvconfig)
+set(ORV_FULL_PRIVATE_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}/orvconfig)
 
 # Relative run paths keep the installed tree relocatable (a scratch prefix, a package, /usr).
 function(orv_relative_rpath target from_dir)
-  file(RELATIVE_PATH rel ${from_dir} ${CMAKE_INSTALL_FULL_LIBDIR})
-  if(rel STREQUAL "")
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
-  else()
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${rel}")
-  endif()
+  set(paths "")
+  foreach(to ${ARGN})
+    file(RELATIVE_PATH rel ${from_dir} ${to})
+    if(rel STREQUAL "")
+      list(APPEND paths "$ORIGIN")
+    else()
+      list(APPEND paths "$ORIGIN/${rel}")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${paths}")
 endfunction()
-orv_relative_rpath(orvconfig ${CMAKE_INSTALL_FULL_LIBDIR})
-orv_relative_rpath(orvconfig-host ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvconfig)
+orv_relative_rpath(orvconfig ${CMAKE_INSTALL_FULL_LIBDIR} ${ORV_FULL_PRIVATE_LIBDIR})
+orv_relative_rpath(orvconfig-host ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvconfig ${CMAKE_INSTALL_FULL_LIBDIR})
 
-install(TARGETS orvconfig kvnetsdk EXPORT OrvConfigTargets
+install(TARGETS kvnetsdk LIBRARY DESTINATION ${ORV_PRIVATE_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
+install(TARGETS orvconfig EXPORT OrvConfigTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/console/OrvConfig.h
+install(FILES ${CMAKE_SOURCE_DIR}/console/OrvConfig.h ${ORV_GENERATED_INCLUDE_DIR}/OrvConfigVersion.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvconfig COMPONENT dev)
 
 install(TARGETS orvconfig-host RUNTIME DESTINATION ${ORV_PKG_LIBEXECDIR} COMPONENT runtime)
 install(TARGETS orv-recorder-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 # The command-line tool, where the tree has it; it calls the device library directly.
 if(TARGET orvconfig-cli)
-  orv_relative_rpath(orvconfig-cli ${CMAKE_INSTALL_FULL_BINDIR})
+  orv_relative_rpath(orvconfig-cli ${CMAKE_INSTALL_FULL_BINDIR} ${ORV_FULL_PRIVATE_LIBDIR})
   install(TARGETS orvconfig-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/images/arrowBottom.png ${CMAKE_SOURCE_DIR}/resources/images/arrowTop.png
@@ -69,9 +78,9 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/OrvConfigConfigVersion.cmak
 install(FILES ${CMAKE_BINARY_DIR}/OrvConfigConfig.cmake ${CMAKE_BINARY_DIR}/OrvConfigConfigVersion.cmake
   DESTINATION ${ORV_CMAKEDIR} COMPONENT dev)
 
-# pkg-config: the prefix is found from the file's own place, so the file stays right in any prefix.
-file(RELATIVE_PATH ORV_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" ORV_PC_PREFIX "\${pcfiledir}/${ORV_PC_PREFIX}")
+# pkg-config: the variables are written when the tree is installed, from the prefix it is
+# installed to ("prefix=/usr"), so pkg-config recognises the system include directory and
+# prints no -I/usr/include; PKG_CONFIG_SYSROOT_DIR still relocates an unpacked tree.
 set(ORV_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 set(ORV_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(ORV_PC_DATADIR ${ORV_PKG_DATADIR})
@@ -80,5 +89,10 @@ foreach(var ORV_PC_LIBDIR ORV_PC_INCLUDEDIR ORV_PC_DATADIR)
     set(${var} "\${prefix}/${${var}}")
   endif()
 endforeach()
-configure_file(${CMAKE_SOURCE_DIR}/cmake/orvconfig.pc.in ${CMAKE_BINARY_DIR}/orvconfig.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/orvconfig.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+set(ORV_PC_PREFIX "@ORV_PC_INSTALL_PREFIX@")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/orvconfig.pc.in ${CMAKE_BINARY_DIR}/orvconfig.pc.in @ONLY)
+install(CODE "
+  set(ORV_PC_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_BINARY_DIR}/orvconfig.pc.in\" \"${CMAKE_BINARY_DIR}/orvconfig-install/orvconfig.pc\" @ONLY)
+" COMPONENT dev)
+install(FILES ${CMAKE_BINARY_DIR}/orvconfig-install/orvconfig.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

@@ -3,6 +3,7 @@
 #include "client/DeviceClient.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -11,6 +12,9 @@
 using namespace ConsoleRules;
 
 namespace {
+// A host silences these lines with QT_LOGGING_RULES="orvconfig.console.debug=false".
+Q_LOGGING_CATEGORY(lcConsole, "orvconfig.console")
+
 
 constexpr int WorkerTickMs = 1000;
 
@@ -155,7 +159,7 @@ void ConsoleSession::workerLogin()
     DeviceClient* client = DeviceClient::Instance();
     if (!client)
         return;
-    qDebug() << "Login";
+    qCDebug(lcConsole) << "Login";
     if (!client->Login() && !loginRetried(client->GetError(0))) {
         // A final failure: no device operation runs until the session is closed.
         m_workerTimer->stop();

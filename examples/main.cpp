@@ -1,19 +1,22 @@
 // A host window with one button that opens the recorder's Remote Config console.
 //   ORV_PASSWORD=... orvconfig-example ADDRESS PORT USER [--open] [--close-after MS]
+//   orvconfig-example --version
 #include <orvconfig/OrvConfig.h>
 
 #include <QApplication>
-#include <QLocale>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == "--version") {
+        std::printf("orvconfig-example, built against liborvconfig %s\n", ORVCONFIG_VERSION_STRING);
+        return 0;
+    }
     if (args.size() < 4) {
         std::fprintf(stderr, "usage: orvconfig-example ADDRESS PORT USER [--open] [--close-after MS]\n");
         return 2;
@@ -22,10 +25,9 @@ int main(int argc, char** argv)
     QByteArray password = qgetenv("ORV_PASSWORD");
     const int port = args[2].toInt();
 
-    // The console's translations are compiled into the library.
-    QTranslator translator;
-    if (translator.load(QLocale(), "orvconfig", "_", ":/OrvConfig/i18n"))
-        app.installTranslator(&translator);
+    // Init installs the console's translation for QLocale() itself; a host that chooses the
+    // language on its own installs a translator for ":/OrvConfig/i18n" first, or calls
+    // OrvConfig::KeepHostTranslators().
 
     QMainWindow window;
     auto* button = new QPushButton("Configure the recorder...", &window);

@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFont>
 #include <QHostAddress>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +33,38 @@ bool onlyAsksForHelp(int argc, char** argv)
     return false;
 }
 
+// The options QApplication takes out of the command line itself.
+bool onlyQtOptionsUnknown(const QStringList& unknown)
+{
+    static const QStringList qtOptions = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+        "qwindowtitle", "reverse", "session", "style", "stylesheet", "widgetcount", "display", "geometry",
+        "title", "name", "visual", "ncols", "cmap", "nograb", "dograb", "sync", "fontengine", "dialogs",
+        "qmljsdebugger"};
+    if (unknown.isEmpty())
+        return false; // a missing value
+    for (const QString& name : unknown)
+        if (!qtOptions.contains(name.section(QLatin1Char('='), 0, 0)))
+            return false;
+    return true;
+}
+
 void wipe(QByteArray* text)
 {
     volatile char* p = text->data();
     for (int i = 0; i < text->size(); ++i)
         p[i] = 0;
     text->clear();
+}
+
+bool copyToStandardOutput(const QString& fileName)
+{
+    QFile in(fileName);
+    QFile out;
+    if (!in.open(QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
+        return false;
+    const QByteArray png = in.readAll();
+    return out.write(png) == png.size() && out.flush();
 }
 
 // Takes ORV_PASSWORD out of the environment: the variable is removed and its whole
@@ -65,6 +93,69 @@ int main(int argc, char** argv)
 {
     QByteArray password;
     const bool passwordFromEnvironment = takePasswordFromEnvironment(&password);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Opens the Remote Config console for one recorder.");
+    const QCommandLineOption helpOpt = parser.addHelpOption();
+    const QCommandLineOption versionOpt = parser.addVersionOption();
+    QCommandLineOption addressOpt("address", "Recorder address.", "ADDRESS", "127.0.0.1");
+    QCommandLineOption portOpt("port", "Recorder service port (1 selects the password-only login).", "PORT", "8000");
+    QCommandLineOption userOpt("user", "User name.", "USER", "admin");
+    QCommandLineOption demoOpt("demo", "Start an embedded simulated recorder and log in to it.");
+    QCommandLineOption profileOpt("profile", "Device profile of the embedded recorder (with --demo).", "FILE", DefaultProfile);
+    QCommandLineOption langOpt("lang", "Console language, e.g. de or zh_CN (default: the system's).", "LANG");
+    QCommandLineOption shotOpt("screenshot", "Grab the console to a PNG (- for standard output) once its page has loaded, then close it.", "FILE");
+    QCommandLineOption selectOpt("select", "Before the screenshot, choose the tree item with this text.", "TEXT");
+    QCommandLineOption channelOpt("channel", "Before the screenshot, show this channel (1 = the first) of the page.", "N");
+    QCommandLineOption editDayOpt("edit-day",
+                                  "With --screenshot on the record plan page, open the period editor for day N "
+                                  "(0 Sunday .. 6 Saturday) and grab the editor.",
+                                  "N");
+    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, langOpt, shotOpt, selectOpt, channelOpt,
+                       editDayOpt});
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int editDay = -1;
+    int port = 0;
+    int channel = 0;
+    auto badValues = [&]() {
+        if (parser.isSet(editDayOpt)) {
+            bool okDay = false;
+            editDay = parser.value(editDayOpt).toInt(&okDay);
+            if (!okDay || editDay < 0 || editDay > 6 || !parser.isSet(shotOpt)) {
+                std::fprintf(stderr, "orvconfig-host: --edit-day takes a day 0..6 and needs --screenshot\n");
+                return true;
+            }
+        }
+        bool okPort = false;
+        port = parser.value(portOpt).toInt(&okPort);
+        if (!okPort || port < 0 || port > 65535) {
+            std::fprintf(stderr, "orvconfig-host: bad port %s\n", qPrintable(parser.value(portOpt)));
+            return true;
+        }
+        if (parser.isSet(channelOpt)) {
+            bool okChannel = false;
+            channel = parser.value(channelOpt).toInt(&okChannel);
+            if (!okChannel || channel < 1) {
+                std::fprintf(stderr, "orvconfig-host: bad channel %s\n", qPrintable(parser.value(channelOpt)));
+                return true;
+            }
+        }
+        return false;
+    };
+    // Values are checked before the GUI application exists, so a bad one ends with status 2
+    // even where no display can be opened. Qt's own options (-platform ...) are known only
+    // once the application has taken them out; until then the command line may not parse.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // -platform as Qt spells it
+    const bool parsedEarly = parser.parse(arguments);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    if (parsedEarly && badValues())
+        return 2;
+    if (!parsedEarly && !onlyQtOptionsUnknown(parser.unknownOptionNames())) {
+        std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+
     // On a desktop scaled to 200 % Qt 5 scales the window only when asked; otherwise the text
     // grows and the console's fixed sizes cut it. The style sheets' images are icons, which
     // take their twice-as-dense twins only with high-DPI pixmaps on.
@@ -75,31 +166,21 @@ int main(int argc, char** argv)
         application = std::make_unique<QCoreApplication>(argc, argv);
     else
         application = std::make_unique<QApplication>(argc, argv);
-    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName("orvconfig-host");
     QCoreApplication::setApplicationVersion(ORV_VERSION);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Opens the Remote Config console for one recorder.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption addressOpt("address", "Recorder address.", "ADDRESS", "127.0.0.1");
-    QCommandLineOption portOpt("port", "Recorder service port (1 selects the password-only login).", "PORT", "8000");
-    QCommandLineOption userOpt("user", "User name.", "USER", "admin");
-    QCommandLineOption demoOpt("demo", "Start an embedded simulated recorder and log in to it.");
-    QCommandLineOption profileOpt("profile", "Device profile of the embedded recorder (with --demo).", "FILE", DefaultProfile);
-    QCommandLineOption langOpt("lang", "Console language, e.g. de or zh_CN (default: the system's).", "LANG");
-    QCommandLineOption shotOpt("screenshot", "Grab the console to a PNG once its page has loaded, then close it.", "FILE");
-    QCommandLineOption selectOpt("select", "Before the screenshot, choose the tree item with this text.", "TEXT");
-    QCommandLineOption channelOpt("channel", "Before the screenshot, show this channel (1 = the first) of the page.", "N");
-    QCommandLineOption editDayOpt("edit-day",
-                                  "With --screenshot on the record plan page, open the period editor for day N "
-                                  "(0 Sunday .. 6 Saturday) and grab the editor.",
-                                  "N");
-    parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, langOpt, shotOpt, selectOpt, channelOpt,
-                       editDayOpt});
-    parser.process(app);
-    if (!qobject_cast<QApplication*>(&app)) {
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (!parsedEarly && badValues())
+        return 2;
+    if (parser.isSet("help-all"))
+        parser.process(*application); // shows Qt's own options too, and exits
+    if (parser.isSet(helpOpt))
+        parser.showHelp(0);
+    if (parser.isSet(versionOpt))
+        parser.showVersion();
+    if (!qobject_cast<QApplication*>(application.get())) {
         std::fprintf(stderr, "orvconfig-host: -h, --help, -v and --version cannot be the value of another option\n");
         return 2;
     }
@@ -108,6 +189,8 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setPointSize(9);
     QApplication::setFont(font);
+    // --lang and its English fallback decide alone, so the library installs no translator of its own.
+    OrvConfig::KeepHostTranslators();
     const QString languageNote = HostLanguage::install(parser.value(langOpt));
     if (!languageNote.isEmpty())
         std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(languageNote));
@@ -116,24 +199,8 @@ int main(int argc, char** argv)
     if (!glyphNote.isEmpty())
         std::fprintf(stderr, "orvconfig-host: %s\n", qPrintable(glyphNote));
 
-    int editDay = -1;
-    if (parser.isSet(editDayOpt)) {
-        bool okDay = false;
-        editDay = parser.value(editDayOpt).toInt(&okDay);
-        if (!okDay || editDay < 0 || editDay > 6 || !parser.isSet(shotOpt)) {
-            std::fprintf(stderr, "orvconfig-host: --edit-day takes a day 0..6 and needs --screenshot\n");
-            return 2;
-        }
-    }
-
     QByteArray address = parser.value(addressOpt).toLocal8Bit();
     QByteArray user = parser.value(userOpt).toLocal8Bit();
-    bool okPort = false;
-    int port = parser.value(portOpt).toInt(&okPort);
-    if (!okPort || port < 0 || port > 65535) {
-        std::fprintf(stderr, "orvconfig-host: bad port %s\n", qPrintable(parser.value(portOpt)));
-        return 2;
-    }
 
     std::unique_ptr<sim::RecorderSim> recorder;
     if (parser.isSet(demoOpt)) {
@@ -163,19 +230,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    int channel = 0;
-    if (parser.isSet(channelOpt)) {
-        bool okChannel = false;
-        channel = parser.value(channelOpt).toInt(&okChannel);
-        if (!okChannel || channel < 1) {
-            std::fprintf(stderr, "orvconfig-host: bad channel %s\n", qPrintable(parser.value(channelOpt)));
-            return 2;
-        }
+    // "-" grabs into a file of a private folder, copied to standard output after the console closed.
+    QTemporaryDir shotDir;
+    const bool shotToOutput = parser.value(shotOpt) == QLatin1String("-");
+    const QString shotFile = shotToOutput ? shotDir.filePath(QStringLiteral("console.png")) : parser.value(shotOpt);
+    if (shotToOutput && !shotDir.isValid()) {
+        std::fprintf(stderr, "orvconfig-host: no temporary folder for the screenshot\n");
+        return 1;
     }
-
     std::unique_ptr<ConsoleScreenshot> shot;
     if (parser.isSet(shotOpt)) {
-        shot = std::make_unique<ConsoleScreenshot>(parser.value(shotOpt), parser.value(selectOpt),
+        shot = std::make_unique<ConsoleScreenshot>(shotFile, parser.value(selectOpt),
                                                    recorder != nullptr, editDay);
         shot->setChannel(channel);
     }
@@ -193,5 +258,9 @@ int main(int argc, char** argv)
         recorder->stop();
     if (shot && !shot->succeeded())
         return 1;
+    if (shot && shotToOutput && !copyToStandardOutput(shotFile)) {
+        std::fprintf(stderr, "orvconfig-host: cannot write the screenshot to standard output\n");
+        return 1;
+    }
     return result ? 0 : 1;
 }

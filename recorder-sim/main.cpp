@@ -256,7 +256,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("Refuse a command, e.g. GetDeviceConfig:2, ControlDevice:2, SetNetEncodeConfig (repeatable)."),
                                      QStringLiteral("ID"));
     const QCommandLineOption dropOpt(QStringLiteral("drop-after"), QStringLiteral("Close each connection after N answered requests."), QStringLiteral("N"));
-    const QCommandLineOption refuseOpt(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login with this code (1-7)."), QStringLiteral("CODE"));
+    const QCommandLineOption refuseOpt(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login with this code: 1, 2, 4, 5, 6 or 7."), QStringLiteral("CODE"));
     const QCommandLineOption accountOpt(QStringLiteral("make-account"),
                                         QStringLiteral("Ask for a password and print the profile entry of account USER."), QStringLiteral("USER"));
     const QCommandLineOption roleOpt(QStringLiteral("role"),
@@ -264,9 +264,19 @@ int main(int argc, char** argv)
                                      QStringLiteral("ROLE"), QStringLiteral("viewer"));
     const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("With --make-account: the same as --role administrator."));
     parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, recordersOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, roleOpt, adminOpt});
-    parser.process(app);
-
     QTextStream err(stderr);
+    // Bad options end with status 2, as for every other refused value; QCommandLineParser's own
+    // handling would end with 1.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << "orv-recorder-sim: " << parser.errorText() << "\n";
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app); // shows Qt's own options too, and exits
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(accountOpt)) {
         sim::AccountRole role = sim::AccountRole::Administrator;
         if (!parser.isSet(adminOpt) && !sim::ProfileReader::roleFromName(parser.value(roleOpt), &role)) {

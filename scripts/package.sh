@@ -4,7 +4,8 @@
 #     one (must fail with CMake's message);
 #  2. builds examples/ against the prefix with find_package and with pkg-config, and runs it
 #     against the installed simulator;
-#  3. builds the .deb packages with CPack, checks their dependencies and contents, unpacks
+#  3. builds the .deb packages with CPack (for systems without debhelper; scripts/debian.sh
+#     builds and checks the Debian packages as Debian builds them), checks their dependencies and contents, unpacks
 #     them into a scratch root and runs the programs from there (help, man pages, a screenshot
 #     of the installed host in German, which must show the installed tree arrows).
 #   BUILD_DIR=...   an already configured build tree (default: build); it is brought up to date
@@ -20,6 +21,8 @@ cleanup()
   if [ "${KEEP:-0}" = 1 ]; then echo "work folder: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# shellcheck source=scripts/installed-sim.sh
+source "$top/scripts/installed-sim.sh"
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 bash "$top/scripts/deps.sh"
@@ -31,7 +34,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 outside=$(grep -v "^$prefix/" "$build/install_manifest.txt" || true)
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"
-for f in lib/liborvconfig.so.1 lib/libkvnetsdk.so include/orvconfig/OrvConfig.h \
+for f in lib/liborvconfig.so.1 lib/orvconfig/libkvnetsdk.so include/orvconfig/OrvConfig.h include/orvconfig/OrvConfigVersion.h \
          lib/cmake/OrvConfig/OrvConfigConfig.cmake lib/cmake/OrvConfig/OrvConfigConfigVersion.cmake \
          lib/pkgconfig/orvconfig.pc bin/orvconfig-host bin/orv-recorder-sim bin/orvconfig-cli \
          libexec/orvconfig/Resources/Images/arrowTop.png libexec/orvconfig/Resources/Images/arrowBottom.png \
@@ -80,24 +83,9 @@ c++ -std=c++17 -fPIC -o "$work/example-pc" "$top/examples/main.cpp" $(pkg-config
 cp -r "$(pkg-config --variable=resourcesdir orvconfig)" "$work/Resources"
 
 echo "== the example against the installed simulator"
-password=$(head -c 12 /dev/urandom | base64)
-account=$(printf '%s\n' "$password" | "$prefix/bin/orv-recorder-sim" --make-account ci --admin)
-jq --argjson a "$account" '.accounts = [$a]' "$prefix/share/orvconfig/profiles/local8.json" >"$work/profile.json"
-"$prefix/bin/orv-recorder-sim" --profile "$work/profile.json" --listen 127.0.0.1:0 >"$work/sim.log" 2>&1 &
-sim_pid=$!
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's/^orv-recorder-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/sim.log"; fail "the installed simulator did not start"; }
-for program in "$work/example/orvconfig-example" "$work/example-pc"; do
-  out=$(ORV_PASSWORD=$password "$program" 127.0.0.1 "$port" ci --open --close-after 3000 2>"$work/example-run.log") \
-    || { cat "$work/example-run.log"; fail "$program exited with an error"; }
-  [ "$out" = "console closed, Init returned true" ] || fail "$program printed: $out"
-done
-kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
+start_installed_sim "$prefix/bin/orv-recorder-sim" "$prefix/share/orvconfig/profiles/local8.json" "$work"
+run_examples "$work/example/orvconfig-example" "$work/example-pc"
+stop_installed_sim
 
 echo "== Debian packages"
 (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
@@ -111,7 +99,7 @@ done
 grep -q "orvconfig (= " <<<"$(dpkg-deb -f "$dev_deb" Depends)" || fail "orvconfig-dev does not depend on orvconfig"
 dpkg-deb -c "$runtime_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/runtime.list"
 dpkg-deb -c "$dev_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/dev.list"
-for f in /usr/lib/liborvconfig.so.1 /usr/lib/liborvconfig.so.1.0.0 /usr/lib/libkvnetsdk.so \
+for f in /usr/lib/liborvconfig.so.1 /usr/lib/liborvconfig.so.1.0.0 /usr/lib/orvconfig/libkvnetsdk.so \
          /usr/libexec/orvconfig/orvconfig-host /usr/libexec/orvconfig/Resources /usr/bin/orvconfig-host \
          /usr/bin/orv-recorder-sim /usr/bin/orvconfig-cli /usr/share/orvconfig/Resources/Images/arrowTop.png \
          /usr/share/man/man1/orvconfig-cli.1.gz \

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,9 @@
 namespace L = EncodeLayout;
 
 namespace {
+// A host silences these lines with QT_LOGGING_RULES="orvconfig.encode.debug=false".
+Q_LOGGING_CATEGORY(lcEncode, "orvconfig.encode")
+
 
 // The encode page's own variant of the combo box sheet: no tabs, no doubled ';'.
 const char* const ComboStyle =
@@ -511,7 +515,7 @@ void EncodeDlg::ShowBitRate(int ch, int main)
 {
     if (ch < 0 || ch >= L::MaxLocalChannels || m_record.isNetworkChannel(ch))
         return;
-    qDebug() << "----EncodeDlg::ShowBitRate----" << ch;
+    qCDebug(lcEncode) << "----EncodeDlg::ShowBitRate----" << ch;
     QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
     const ChoiceList list = BitRate::ShowBitRate(m_record, ch, main != 0);
     // Not blocked: the queued slot calls leave the custom edit matching the final selection.
@@ -521,7 +525,7 @@ void EncodeDlg::ShowBitRate(int ch, int main)
 
 void EncodeDlg::ShowNetData(int ch)
 {
-    qDebug() << "EncodeDlg::ShowNetData----" << ch;
+    qCDebug(lcEncode) << "EncodeDlg::ShowNetData----" << ch;
     m_net->Show(ch);
 }
 
