@@ -51,6 +51,7 @@ if(TARGET orvconfig-cli)
   install(TARGETS orvconfig-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/images/arrowBottom.png ${CMAKE_SOURCE_DIR}/resources/images/arrowTop.png
+  ${CMAKE_SOURCE_DIR}/resources/images/arrowBottom@2x.png ${CMAKE_SOURCE_DIR}/resources/images/arrowTop@2x.png
   DESTINATION ${ORV_PKG_DATADIR}/Resources/Images COMPONENT runtime)
 file(GLOB ORV_PROFILES ${CMAKE_SOURCE_DIR}/recorder-sim/profiles/*.json)
 install(FILES ${ORV_PROFILES} DESTINATION ${ORV_PKG_DATADIR}/profiles COMPONENT runtime)
