@@ -79,3 +79,12 @@ int JsonCheck::coded(ValueNames::Kind kind, const QJsonValue& v, const QString& 
         fail(path, why);
     return code;
 }
+
+int JsonCheck::flag(const QJsonValue& v, const QString& path, int max)
+{
+    int byte = 0;
+    QString why;
+    if (!ValueNames::flagFromJson(v, max, &byte, &why))
+        fail(path, why);
+    return byte;
+}

@@ -35,6 +35,8 @@ public:
     QString string(const QJsonValue& v, const QString& path, int maxBytes);
     // A key "1".."count" naming a channel or card; returns its index from 0, or -1.
     int number(const QString& key, const QString& path, int count);
+    // true, false or a byte value kept as it is (see ValueNames::flagFromJson).
+    int flag(const QJsonValue& v, const QString& path, int max);
     int coded(ValueNames::Kind kind, const QJsonValue& v, const QString& path, int min, int max);
 
 private:

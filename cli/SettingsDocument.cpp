@@ -3,6 +3,7 @@
 #include "cli/DeviceFacts.h"
 #include "cli/EncodeSettings.h"
 #include "cli/JsonCheck.h"
+#include "cli/JsonDuplicates.h"
 #include "cli/RecordPlanSettings.h"
 #include "cli/RecordSet.h"
 #include "cli/TcpIpSettings.h"
@@ -90,6 +91,12 @@ bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QStr
     const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
     if (pe.error != QJsonParseError::NoError) {
         *error = QStringLiteral("not valid JSON (damaged or truncated?) at offset %1: %2").arg(pe.offset).arg(pe.errorString());
+        return false;
+    }
+    // Which of two values was meant cannot be told, so neither is taken.
+    QString twice;
+    if (JsonDuplicates::find(data, &twice)) {
+        *error = QStringLiteral("%1: given twice; a field may be given once").arg(twice);
         return false;
     }
     const QJsonObject root = doc.object();
