@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 using Cli::Page;
 
@@ -88,12 +89,21 @@ class CliRestoreTest : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<SimSession> m_session;
+
+    void startSim(const QString& profile)
+    {
+        m_session = std::make_unique<SimSession>();
+        QString error;
+        QVERIFY2(m_session->start(profile, &error), qPrintable(error));
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup()
     {
         DeviceClient::Release();
+        m_session.reset();
         qunsetenv("ORV_PASSWORD");
     }
 
@@ -112,10 +122,9 @@ private Q_SLOTS:
     void everyByteValueRestores()
     {
         QFETCH(QString, profile);
-        SimSession session;
+        startSim(profile);
         QString error;
-        QVERIFY2(session.start(profile, &error), qPrintable(error));
-        const CliHarness h(session);
+        const CliHarness h(*m_session);
         RecordSet base;
         for (Page p : Cli::AllPages)
             base[p] = h.read(p);
@@ -155,10 +164,9 @@ private Q_SLOTS:
     void recorderFlagsRoundTrip()
     {
         QFETCH(QString, profile);
-        SimSession session;
+        startSim(profile);
         QString error;
-        QVERIFY2(session.start(profile, &error), qPrintable(error));
-        const CliHarness h(session);
+        const CliHarness h(*m_session);
         const QByteArray base = h.read(Page::Encode);
         QVERIFY(!base.isEmpty());
         const int flagCount = flagSlots(base);
