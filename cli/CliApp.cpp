@@ -107,7 +107,7 @@ void printResult(const CliCommand::Result& r, bool json, QTextStream& out, QText
 
 } // namespace
 
-int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
+int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QByteArray* environmentPassword)
 {
     Options o;
     QCommandLineParser parser;
@@ -206,7 +206,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
                : PasswordSource::obtain(parser.value(o.passwordFile),
                                         hosts ? QStringLiteral("Password for the recorders of %1: ").arg(parser.value(o.hosts))
                                               : QStringLiteral("Password for %1@%2: ").arg(req.target.user, req.target.name()),
-                                        &req.password, &why);
+                                        &req.password, &why, environmentPassword);
     if (!gotPassword) {
         err << "orvconfig-cli: " << (why.isEmpty() ? QStringLiteral("no password on standard input") : why) << "\n";
         err.flush();
@@ -215,7 +215,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
 
     if (!hosts) {
         const CliCommand::Result r = CliCommand::run(req);
-        req.password.fill('\0');
+        PasswordSource::wipe(&req.password);
         if (worker) {
             QJsonObject line = r.json;
             line.insert(QStringLiteral("summary"), r.summary);
@@ -248,8 +248,9 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
             a << QStringLiteral("--out") << QDir(outDir).filePath(hostFileName(t));
         return a;
     };
+    // The runner keeps the one buffer and wipes it when it ends.
     HostRunner runner(QCoreApplication::applicationFilePath(), argsFor, req.password, jobs, timeoutS * 1000);
-    req.password.fill('\0');
+    PasswordSource::wipe(&req.password);
     int worst = Cli::ExitOk;
     runner.run(targets, [&](const HostRunner::Outcome& outcome) {
         worst = qMax(worst, outcome.exit);
