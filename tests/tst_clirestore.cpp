@@ -102,23 +102,15 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup()
     {
-        DeviceClient::Release();
         m_session.reset();
-        qunsetenv("ORV_PASSWORD");
+        CliHarness::releaseAll();
     }
 
-    void profiles_data()
-    {
-        QTest::addColumn<QString>("profile");
-        QTest::newRow("local8") << "local8";
-        QTest::newRow("hybrid") << "hybrid";
-        QTest::newRow("channel-mode") << "channel-mode";
-    }
 
     // The whole way through the document, for every value a flag or coded field can hold:
     // the export of a recorder plans no write to that same recorder, and restores it onto
     // one whose fields have changed since, byte for byte.
-    void everyByteValueRestores_data() { profiles_data(); }
+    void everyByteValueRestores_data() { CliHarness::profileRows(); }
     void everyByteValueRestores()
     {
         QFETCH(QString, profile);
@@ -160,7 +152,7 @@ private Q_SLOTS:
     // The recorder itself holding flag bytes other than 0 and 1 (it takes any): export and
     // diff agree, and export, change, apply, export gives the same raw records. Every value
     // 0..255 is held by some flag in some round.
-    void recorderFlagsRoundTrip_data() { profiles_data(); }
+    void recorderFlagsRoundTrip_data() { CliHarness::profileRows(); }
     void recorderFlagsRoundTrip()
     {
         QFETCH(QString, profile);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTest>
 #include <QTextStream>
 
 QJsonObject CliHarness::Run::json() const
@@ -17,7 +18,7 @@ QJsonObject CliHarness::Run::json() const
 CliHarness::Run CliHarness::cli(const QStringList& args) const
 {
     QStringList all{QStringLiteral("orvconfig-cli")};
-    all << args << QStringLiteral("--port") << QString::number(m_session.port()) << QStringLiteral("--user")
+    all << args << QStringLiteral("--port") << QString::number(m_toolPort ? m_toolPort : m_session.port()) << QStringLiteral("--user")
         << QString::fromLatin1(m_session.user());
     qputenv("ORV_PASSWORD", m_session.password());
     Run r;
@@ -77,6 +78,19 @@ bool CliHarness::write(Cli::Page page, const QByteArray& record) const
     }
     DeviceClient::Release();
     return ok;
+}
+
+void CliHarness::profileRows(const QStringList& profiles)
+{
+    QTest::addColumn<QString>("profile");
+    for (const QString& p : profiles)
+        QTest::newRow(qPrintable(p)) << p;
+}
+
+void CliHarness::releaseAll()
+{
+    DeviceClient::Release();
+    qunsetenv("ORV_PASSWORD");
 }
 
 QJsonObject CliHarness::readJson(const QString& path)

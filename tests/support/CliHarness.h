@@ -26,15 +26,23 @@ public:
 
     // The tool with args and the session's port and user; the password in ORV_PASSWORD.
     Run cli(const QStringList& args) const;
+    // The tool (not the reads and writes beside it) connects here instead, such as a relay.
+    void setToolPort(quint16 port) { m_toolPort = port; }
     // The page's record as the recorder holds it now; empty when it cannot be read.
     QByteArray read(Cli::Page page) const;
     bool write(Cli::Page page, const QByteArray& record) const;
+
+    // A data column "profile" with a row for each of the simulator's profiles named.
+    static void profileRows(const QStringList& profiles = {"local8", "hybrid", "channel-mode"});
+    // What a run leaves behind in the test's process: the device client and ORV_PASSWORD.
+    static void releaseAll();
 
     static QJsonObject readJson(const QString& path);
     static bool writeFile(const QString& path, const QByteArray& data);
 
 private:
     const SimSession& m_session;
+    quint16 m_toolPort = 0;
 };
 
 #endif
