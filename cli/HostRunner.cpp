@@ -4,6 +4,7 @@
 #include "cli/PasswordSource.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
@@ -85,11 +86,11 @@ HostRunner::Outcome HostRunner::fromWorker(const RecorderSession::Target& target
     return o;
 }
 
-QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Target>& targets,
-                                             const std::function<void(const Outcome&)>& report)
+void HostRunner::run(const QVector<RecorderSession::Target>& targets, const std::function<void(const Outcome&)>& report)
 {
-    QVector<Outcome> outcomes(targets.size());
-    QVector<bool> done(targets.size(), false);
+    // Only the outcomes that wait for an earlier recorder are kept; a reported one is gone,
+    // so a run over thousands of recorders holds no more than its slowest stretch.
+    QHash<int, Outcome> waiting;
     int next = 0;
     int running = 0;
     int reported = 0;
@@ -112,13 +113,15 @@ QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Targ
                 process->kill();
             });
             auto finish = [&, process, index, timedOut](int code, bool crashed) {
-                outcomes[index] = fromWorker(targets.at(index), code, crashed && !*timedOut, *timedOut,
-                                             process->readAllStandardOutput(), m_timeoutMs);
-                done[index] = true;
+                waiting.insert(index, fromWorker(targets.at(index), code, crashed && !*timedOut, *timedOut,
+                                                 process->readAllStandardOutput(), m_timeoutMs));
                 --running;
                 process->deleteLater();
-                while (reported < targets.size() && done[reported])
-                    report(outcomes[reported++]);
+                for (auto it = waiting.find(reported); it != waiting.end(); it = waiting.find(reported)) {
+                    report(it.value());
+                    waiting.erase(it);
+                    ++reported;
+                }
                 startMore();
                 if (reported == targets.size())
                     loop.quit();
@@ -145,5 +148,4 @@ QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Targ
     startMore();
     if (reported < targets.size())
         loop.exec();
-    return outcomes;
 }

@@ -4,8 +4,10 @@
 
 void JsonCheck::fail(const QString& path, const QString& why)
 {
-    if (m_error.isEmpty())
-        m_error = path.isEmpty() ? why : path + QStringLiteral(": ") + why;
+    if (!m_error.isEmpty())
+        return;
+    m_error = path.isEmpty() ? why : path + QStringLiteral(": ") + why;
+    m_errorField = path;
 }
 
 void JsonCheck::warn(const QString& path, const QString& why)

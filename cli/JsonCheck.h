@@ -17,6 +17,8 @@ class JsonCheck
 public:
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // The field of the first fault ("settings.tcpip.dns.first"); empty for the document as a whole.
+    const QString& errorField() const { return m_errorField; }
     void fail(const QString& path, const QString& why);
     const QStringList& warnings() const { return m_warnings; }
     void warn(const QString& path, const QString& why);
@@ -41,6 +43,7 @@ public:
 
 private:
     QString m_error;
+    QString m_errorField;
     QStringList m_warnings;
 };
 

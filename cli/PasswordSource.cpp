@@ -71,6 +71,19 @@ bool PasswordSource::takeFromEnvironment(QByteArray* password)
 
 bool PasswordSource::readFile(const QString& path, QByteArray* password, QString* error)
 {
+    if (path == QLatin1String("-")) {
+        // From a pipe or a file given as standard input; typed on a terminal it would echo.
+        if (::isatty(STDIN_FILENO)) {
+            *error = QStringLiteral("--password-file -: standard input is a terminal; leave out --password-file to be "
+                                    "asked without echo");
+            return false;
+        }
+        if (readLine(STDIN_FILENO, password) && !password->isEmpty())
+            return true;
+        wipe(password);
+        *error = QStringLiteral("--password-file -: no password on the first line of standard input");
+        return false;
+    }
     const QByteArray name = path.toLocal8Bit();
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {

@@ -20,7 +20,8 @@ public:
     // Zeroes the buffer in a way the optimiser keeps, then empties it.
     static void wipe(QByteArray* secret);
     // The file's first line; refused unless it is a regular file of this user that no one
-    // else may read or write (mode 0600 or 0400).
+    // else may read or write (mode 0600 or 0400). "-": the first line of standard input,
+    // refused when that is a terminal.
     static bool readFile(const QString& path, QByteArray* password, QString* error);
     // One line from standard input: how a worker gets the password from its parent.
     static bool readStdin(QByteArray* password);

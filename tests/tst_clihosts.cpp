@@ -191,8 +191,11 @@ private Q_SLOTS:
         for (int i = 0; i < Recorders; ++i)
             targets[i].address = QString("10.0.0.%1").arg(i + 1);   // never contacted: the workers are fakes
         QStringList order;
-        const QVector<HostRunner::Outcome> outcomes =
-            runner.run(targets, [&](const HostRunner::Outcome& o) { order << o.target.address; });
+        QVector<HostRunner::Outcome> outcomes;
+        runner.run(targets, [&](const HostRunner::Outcome& o) {
+            order << o.target.address;
+            outcomes << o;
+        });
         QCOMPARE(order.size(), Recorders);
         for (int i = 0; i < Recorders; ++i) {
             QCOMPARE(order.at(i), targets.at(i).address);
