@@ -66,15 +66,15 @@ QStringList lookUp(const QByteArray& name, int flags)
 
 } // namespace
 
-QStringList HostList::resolve(const QString& address)
+QStringList HostList::resolve(const QString& address, Names names)
 {
     const QByteArray name = address.toUtf8();
     // A numeric address needs no lookup; a name is resolved as the device library does.
     QStringList out = lookUp(name, AI_NUMERICHOST);
-    if (out.isEmpty())
+    if (out.isEmpty() && names == Names::LookUp)
         out = lookUp(name, AI_ADDRCONFIG);
     // A machine with loopback alone configured still knows which addresses a name has.
-    if (out.isEmpty())
+    if (out.isEmpty() && names == Names::LookUp)
         out = lookUp(name, 0);
     if (out.isEmpty())
         out << address.toLower();
@@ -114,7 +114,7 @@ bool HostList::parseAddress(const QString& text, QString* address, int* port)
 }
 
 bool HostList::parse(const QByteArray& text, int defaultPort, const QString& defaultUser,
-                     QVector<RecorderSession::Target>* out, QString* error)
+                     QVector<RecorderSession::Target>* out, QString* error, Names lookup)
 {
     out->clear();
     static const QRegularExpression space(QStringLiteral("\\s+"));
@@ -156,7 +156,7 @@ bool HostList::parse(const QByteArray& text, int defaultPort, const QString& def
         }
         auto names = resolved.find(t.address);
         if (names == resolved.end())
-            names = resolved.insert(t.address, resolve(t.address));
+            names = resolved.insert(t.address, resolve(t.address, lookup));
         for (const QString& a : qAsConst(*names)) {
             const QString key = a + QLatin1Char(' ') + QString::number(t.port);
             const auto first = seen.constFind(key);

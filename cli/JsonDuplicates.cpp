@@ -83,6 +83,12 @@ bool readString(const QByteArray& text, int* i, QString* out)
     return false;
 }
 
+// An empty key is shown as "" so that the path names it.
+QString shown(const QString& key)
+{
+    return key.isEmpty() ? QStringLiteral("\"\"") : key;
+}
+
 QString pathOf(const std::vector<Frame>& stack, const QString& key)
 {
     QString path;
@@ -90,11 +96,11 @@ QString pathOf(const std::vector<Frame>& stack, const QString& key)
         if (&f == &stack.back())
             break;
         if (f.object)
-            path = path.isEmpty() ? f.key : path + QLatin1Char('.') + f.key;
+            path = path.isEmpty() ? shown(f.key) : path + QLatin1Char('.') + shown(f.key);
         else
             path += QStringLiteral("[%1]").arg(f.index);
     }
-    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+    return path.isEmpty() ? shown(key) : path + QLatin1Char('.') + shown(key);
 }
 
 } // namespace

@@ -96,18 +96,19 @@ bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString*
 
 bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QString* error, QString* field)
 {
-    QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
-    if (pe.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON (damaged or truncated?) at offset %1: %2").arg(pe.offset).arg(pe.errorString());
-        return false;
-    }
-    // Which of two values was meant cannot be told, so neither is taken.
+    // Which of two values was meant cannot be told, so neither is taken. Looked for first:
+    // Qt's parser loses memory on an object or list given twice under one key.
     QString twice;
     if (JsonDuplicates::find(data, &twice)) {
         *error = QStringLiteral("%1: given twice; a field may be given once").arg(twice);
         if (field)
             *field = twice;
+        return false;
+    }
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
+    if (pe.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not valid JSON (damaged or truncated?) at offset %1: %2").arg(pe.offset).arg(pe.errorString());
         return false;
     }
     const QJsonObject root = doc.object();
