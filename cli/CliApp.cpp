@@ -14,6 +14,9 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 using Cli::Page;
 
 namespace {
@@ -21,10 +24,22 @@ namespace {
 constexpr int MaxJobs = 64;
 
 // A worker spends most of its time waiting for its recorder, but starting and decoding take
-// a core each: one worker per core keeps them busy without crowding the machine.
+// a core each: one worker per core this process may run on keeps them busy without crowding
+// the machine. Each running worker also holds a few descriptors of the parent's, so the
+// session's descriptor limit bounds them too.
 int defaultJobs()
 {
-    return qBound(1, QThread::idealThreadCount(), MaxJobs);
+    int cores = QThread::idealThreadCount();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        cores = CPU_COUNT(&set);
+    constexpr int DescriptorsPerWorker = 8;
+    constexpr int DescriptorsKept = 32;   // the tool's own, the device library's, Qt's
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        cores = qMin<qint64>(cores, (qint64(files.rlim_cur) - DescriptorsKept) / DescriptorsPerWorker);
+    return qBound(1, cores, MaxJobs);
 }
 constexpr int DefaultTimeoutS = 120;
 
@@ -225,7 +240,8 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
         // Said once, whatever the recorders; a worker's parent has said it already.
         if (!worker) {
             for (const QString& warning : req.document.warnings(req.only))
-                err << "orvconfig-cli: warning: " << req.filePath << ": " << warning << "\n";
+                err << "orvconfig-cli: warning: " << (documentFromStdin ? QStringLiteral("standard input") : req.filePath)
+                    << ": " << warning << "\n";
             err.flush();
         }
     }

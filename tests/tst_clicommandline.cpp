@@ -12,9 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <memory>
 #include <unistd.h>
 
@@ -111,12 +112,21 @@ private Q_SLOTS:
         }
     }
 
-    // One worker per core unless --jobs says otherwise, never more than 64.
+    // One worker per core the tool may run on unless --jobs says otherwise, never more than
+    // 64 nor more than the descriptor limit leaves room for.
     void defaultJobsFollowTheMachine()
     {
         const Run r = program({"--help"});
         QCOMPARE(r.exit, 0);
-        const int expected = qBound(1, QThread::idealThreadCount(), 64);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        QCOMPARE(::sched_getaffinity(0, sizeof set, &set), 0);
+        rlimit files {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &files), 0);
+        int expected = qMin(CPU_COUNT(&set), 64);
+        if (files.rlim_cur != RLIM_INFINITY)
+            expected = qMin<qint64>(expected, (qint64(files.rlim_cur) - 32) / 8);
+        expected = qMax(expected, 1);
         QVERIFY2(r.out.simplified().contains(QString("(default: one per core, here %1; at most 64)").arg(expected).toUtf8()),
                  r.out.constData());
     }
