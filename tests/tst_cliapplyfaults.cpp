@@ -20,6 +20,7 @@ using Cli::Page;
 namespace {
 
 const Page Pages[3] = {Page::Encode, Page::RecordPlan, Page::TcpIp};
+constexpr int PointStep = 3;
 
 // One field of each page, each unlike what the profiles hold.
 QByteArray changeOfEachPage()
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<SimSession> m_session;
     RecordSet m_before;
     QString m_file;   // a change of each page
+    QMap<QString, int> m_unknown;   // "unknown" outcomes seen per profile, over the rows
 
     void startSim(const QString& profile)
     {
@@ -112,17 +114,25 @@ private Q_SLOTS:
 
 
     // The recorder closes the connection once it has given n answers, for every n from the
-    // first read to past the last read-back.
-    void connectionClosedAfterEveryAnswer_data() { CliHarness::profileRows({"local8", "hybrid"}); }
+    // first read to past the last read-back; the rows share the points out (every third n),
+    // each going on until an apply gets through.
+    void connectionClosedAfterEveryAnswer_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("first");
+        for (const char* profile : {"local8", "hybrid"})
+            for (int first = 0; first < PointStep; ++first)
+                QTest::newRow(qPrintable(QString("%1, %2 + %3k").arg(profile).arg(first).arg(PointStep))) << QString(profile) << first;
+    }
     void connectionClosedAfterEveryAnswer()
     {
         QFETCH(QString, profile);
+        QFETCH(int, first);
         startSim(profile);
         const CliHarness h(*m_session);
-        int unknown = 0;
         bool completed = false;
         constexpr int MostAnswers = 400;   // far above any apply's exchange
-        for (int n = 0; n < MostAnswers && !completed; ++n) {
+        for (int n = first; n < MostAnswers && !completed; n += PointStep) {
             sim::SimFaults faults;
             faults.dropAfter = n;
             m_session->recorder().setFaults(faults);
@@ -131,12 +141,13 @@ private Q_SLOTS:
             checkTruth(r, &seen);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QString("closed after %1 answer(s)").arg(n)));
-            unknown += seen.unknown;
+            m_unknown[profile] += seen.unknown;
             completed = r.exit == 0;
         }
         QVERIFY2(completed, "no run got through: the exchange is longer than the test thinks");
         // Some points fall between a write and its read-back, where only "unknown" is true.
-        QVERIFY(unknown > 0);
+        if (first == PointStep - 1)
+            QVERIFY(m_unknown.value(profile) > 0);
     }
 
     // The write arrives and is carried out, its answer is lost: the tool cannot know, and

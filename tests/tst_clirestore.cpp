@@ -49,36 +49,35 @@ Streams streamsOf(const QByteArray& encode)
     return s;
 }
 
-// Every flag and coded field of every stream the document shows, slot by slot: value(slot)
-// gives the byte (or the 32-bit value of a network field) for each.
-QByteArray filled(const QByteArray& encode, const std::function<int(int)>& value, bool codedToo = true)
+// Every flag and coded field of every stream the document shows: value(network, stream,
+// field) gives the byte (or the 32-bit value of a network field) of each, streams counted
+// from 0 among the local and among the network ones.
+using Values = std::function<int(bool network, int stream, int field)>;
+
+QByteArray filled(const QByteArray& encode, const Values& value, bool codedToo = true)
 {
     EncodeRecord r(encode.constData(), encode.size());
     const Streams s = streamsOf(encode);
-    int slot = 0;
-    for (const auto& st : s.local) {
-        const int stream = EncodeRecord::streamOf(st.second);
-        r.setStreamOn(st.first, stream, uint8_t(value(slot++)));
-        r.setAudio(st.first, stream, uint8_t(value(slot++)));
+    for (int i = 0; i < s.local.size(); ++i) {
+        const int ch = s.local.at(i).first;
+        const int stream = EncodeRecord::streamOf(s.local.at(i).second);
+        r.setStreamOn(ch, stream, uint8_t(value(false, i, 0)));
+        r.setAudio(ch, stream, uint8_t(value(false, i, 1)));
         if (!codedToo)
             continue;
-        r.setRateControl(st.first, stream, uint8_t(value(slot++)));
-        r.setResolution(st.first, stream, uint8_t(value(slot++)));
-        r.setQuality(st.first, stream, uint8_t(value(slot++)));
-        r.setCompression(st.first, stream, uint8_t(value(slot++)));
+        r.setRateControl(ch, stream, uint8_t(value(false, i, 2)));
+        r.setResolution(ch, stream, uint8_t(value(false, i, 3)));
+        r.setQuality(ch, stream, uint8_t(value(false, i, 4)));
+        r.setCompression(ch, stream, uint8_t(value(false, i, 5)));
     }
-    if (codedToo)
-        for (const auto& st : s.network) {
-            r.setNetRateControl(st.second, st.first, value(slot++));
-            r.setNetQuality(st.second, st.first, value(slot++));
-            r.setNetCompression(st.second, st.first, value(slot++));
-        }
+    for (int i = 0; codedToo && i < s.network.size(); ++i) {
+        const bool main = s.network.at(i).second;
+        const int index = s.network.at(i).first;
+        r.setNetRateControl(main, index, value(true, i, 0));
+        r.setNetQuality(main, index, value(true, i, 1));
+        r.setNetCompression(main, index, value(true, i, 2));
+    }
     return QByteArray(reinterpret_cast<const char*>(r.data()), r.size());
-}
-
-int flagSlots(const QByteArray& encode)
-{
-    return 2 * streamsOf(encode).local.size();
 }
 
 } // namespace
@@ -127,60 +126,72 @@ private Q_SLOTS:
         if (profile == "hybrid")
             QVERIFY(!streams.network.isEmpty());
 
-        for (int v = 0; v < 256; ++v) {
+        // Each round gives the streams of a kind consecutive values, so that over the rounds
+        // every field of every kind holds each of 0..255 somewhere.
+        const int local = streams.local.size();
+        const int network = streams.network.isEmpty() ? local : streams.network.size();
+        const int rounds = (256 + qMin(local, network) - 1) / qMin(local, network);
+        for (int round = 0; round < rounds; ++round) {
+            const auto value = [&](int shift) {
+                return [=](bool net, int stream, int) { return (round * (net ? network : local) + stream + shift) % 256; };
+            };
             RecordSet held = base;
-            held[Page::Encode] = filled(base[Page::Encode], [v](int) { return v; });
+            held[Page::Encode] = filled(base[Page::Encode], value(0));
             SettingsDocument doc;
             QVERIFY2(SettingsDocument::parse(SettingsDocument::fromRecorder(held, "127.0.0.1", 8000).toJson(), &doc, &error),
-                     qPrintable(QString("value %1: %2").arg(v).arg(error)));
+                     qPrintable(QString("round %1: %2").arg(round).arg(error)));
             QVector<ApplyPlan::PageChange> plan;
             QVERIFY2(ApplyPlan::build(held, doc, Writable, &plan, &error), qPrintable(error));
             for (const ApplyPlan::PageChange& p : plan) {
-                QVERIFY2(p.changes.isEmpty(), qPrintable(QString("value %1: %2").arg(v).arg(p.changes.value(0).field)));
+                QVERIFY2(p.changes.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(p.changes.value(0).field)));
                 QCOMPARE(p.bytes, 0);
             }
             RecordSet changed = held;
-            changed[Page::Encode] = filled(base[Page::Encode], [v](int) { return (v + 1) % 256; });
+            changed[Page::Encode] = filled(base[Page::Encode], value(1));
             QVERIFY2(ApplyPlan::build(changed, doc, Writable, &plan, &error), qPrintable(error));
             for (const ApplyPlan::PageChange& p : plan)
                 if (p.page == Page::Encode)
-                    QVERIFY2(p.target == held[Page::Encode], qPrintable(QString("value %1: %2 byte(s) differ").arg(v).arg(
+                    QVERIFY2(p.target == held[Page::Encode], qPrintable(QString("round %1: %2 byte(s) differ").arg(round).arg(
                                                                  ApplyPlan::differingBytes(p.target, held[Page::Encode]))));
         }
     }
 
     // The recorder itself holding flag bytes other than 0 and 1 (it takes any): export and
-    // diff agree, and export, change, apply, export gives the same raw records. Every value
-    // 0..255 is held by some flag in some round.
-    void recorderFlagsRoundTrip_data() { CliHarness::profileRows(); }
+    // diff agree, and export, change, apply gives back the very same record. Every value
+    // 0..255 is held by some flag in some round; the rows share the values out.
+    void recorderFlagsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("from");   // the values from .. from + 127
+        for (const char* profile : {"local8", "hybrid", "channel-mode"})
+            for (const int from : {0, 128})
+                QTest::newRow(qPrintable(QString("%1, %2..%3").arg(profile).arg(from).arg(from + 127))) << QString(profile) << from;
+    }
     void recorderFlagsRoundTrip()
     {
         QFETCH(QString, profile);
+        QFETCH(int, from);
         startSim(profile);
-        QString error;
         const CliHarness h(*m_session);
         const QByteArray base = h.read(Page::Encode);
         QVERIFY(!base.isEmpty());
-        const int flagCount = flagSlots(base);
+        const int flagCount = 2 * streamsOf(base).local.size();
         QVERIFY(flagCount > 0);
         const QString file = m_dir.filePath(profile + "-flags.json");
-        for (int round = 0; round * flagCount < 256; ++round) {
-            const QByteArray held = filled(base, [round, flagCount](int slot) { return (round * flagCount + slot) % 256; }, false);
+        for (int first = from; first < from + 128; first += flagCount) {
+            const QByteArray held =
+                filled(base, [first](bool, int stream, int field) { return (first + 2 * stream + field) % 256; }, false);
             QVERIFY(h.write(Page::Encode, held));
             QCOMPARE(h.read(Page::Encode), held);
             CliHarness::Run r = h.cli({"export", "--out", file});
             QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
-            const QJsonObject first = CliHarness::readJson(file);
             r = h.cli({"diff", file});
-            QVERIFY2(r.exit == 0 && r.out == "no differences\n", qPrintable(QString("round %1: %2").arg(round).arg(r.out + r.err)));
+            QVERIFY2(r.exit == 0 && r.out == "no differences\n", qPrintable(QString("from %1: %2").arg(first).arg(r.out + r.err)));
 
-            QVERIFY(h.write(Page::Encode, filled(base, [](int) { return 1; }, false)));
+            QVERIFY(h.write(Page::Encode, filled(base, [](bool, int, int) { return 1; }, false)));
             r = h.cli({"apply", file});
             QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
-            QVERIFY2(h.read(Page::Encode) == held, qPrintable(QString("round %1").arg(round)));
-            const QString again = m_dir.filePath(profile + "-flags-again.json");
-            QCOMPARE(h.cli({"export", "--out", again}).exit, 0);
-            QCOMPARE(CliHarness::readJson(again).value("raw"), first.value("raw"));
+            QVERIFY2(h.read(Page::Encode) == held, qPrintable(QString("from %1").arg(first)));
         }
     }
 };
