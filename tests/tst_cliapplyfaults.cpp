@@ -19,7 +19,7 @@ using Cli::Page;
 
 namespace {
 
-const Page Pages[3] = {Page::Encode, Page::RecordPlan, Page::TcpIp};
+const QList<Page> Pages = {Page::Encode, Page::RecordPlan, Page::TcpIp};
 constexpr int PointStep = 3;
 
 // One field of each page, each unlike what the profiles hold.
@@ -48,7 +48,7 @@ class CliApplyFaultsTest : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SimSession> m_session;
-    RecordSet m_before;
+    QVector<QByteArray> m_before;   // the records of Pages as the profile has them
     QString m_file;   // a change of each page
     QMap<QString, int> m_unknown;   // "unknown" outcomes seen per profile, over the rows
 
@@ -57,11 +57,9 @@ private:
         m_session = std::make_unique<SimSession>();
         QString error;
         QVERIFY2(m_session->start(profile, &error), qPrintable(error));
-        const CliHarness h(*m_session);
-        for (Page p : Pages)
-            m_before[p] = h.read(p);
-        for (Page p : Pages)
-            QVERIFY(m_before.has(p));
+        m_before = CliHarness(*m_session).read(Pages);
+        for (const QByteArray& record : qAsConst(m_before))
+            QVERIFY(!record.isEmpty());
         m_file = m_dir.filePath("change.json");
         QVERIFY(CliHarness::writeFile(m_file, changeOfEachPage()));
     }
@@ -77,11 +75,12 @@ private:
         for (const QJsonValue& v : result.value("pages").toArray())
             outcome.insert(v.toObject().value("page").toString(), v.toObject().value("outcome").toString());
         seen->outcomes = QString("exit %1:").arg(r.exit);
-        for (Page p : Pages) {
-            const QString name = Cli::pageName(p);
-            const QByteArray now = h.read(p);
+        const QVector<QByteArray> after = h.read(Pages);
+        for (int i = 0; i < Pages.size(); ++i) {
+            const QString name = Cli::pageName(Pages.at(i));
+            const QByteArray& now = after.at(i);
             QVERIFY(!now.isEmpty());
-            const bool changed = now != m_before[p];
+            const bool changed = now != m_before.at(i);
             const QString said = outcome.value(name, "none");   // none: the run ended before the pages
             seen->outcomes += QString(" %1 %2 (%3)").arg(name, said, changed ? "changed" : "as before");
             static const QStringList happened{"written", "adapted", "written, not read back", "partly written"};
@@ -96,8 +95,8 @@ private:
                 ++seen->unknown;
                 seen->unknownButWritten += changed;
             }
-            QVERIFY(h.write(p, m_before[p]));
         }
+        QVERIFY(h.writeChanged(Pages, m_before, after));
         // A run that did all it set out to has every page written.
         if (r.exit == 0)
             for (Page p : Pages)
@@ -128,6 +127,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, profile);
         QFETCH(int, first);
+#if defined(__SANITIZE_ADDRESS__)
+        // Each apply takes many seconds under the sanitizers; their concern, memory, is met by
+        // every point alike, so there the first row's points stand for all.
+        if (first != 0)
+            QSKIP("under the sanitizers the first row's points stand for all");
+#endif
         startSim(profile);
         const CliHarness h(*m_session);
         bool completed = false;
@@ -148,6 +153,9 @@ private Q_SLOTS:
         // Some points fall between a write and its read-back, where only "unknown" is true.
         if (first == PointStep - 1)
             QVERIFY(m_unknown.value(profile) > 0);
+#if defined(__SANITIZE_ADDRESS__)
+        QVERIFY(m_unknown.value(profile) > 0);
+#endif
     }
 
     // The write arrives and is carried out, its answer is lost: the tool cannot know, and

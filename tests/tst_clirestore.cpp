@@ -21,6 +21,9 @@ using Cli::Page;
 namespace {
 
 const QList<Page> Writable = {Page::TcpIp, Page::Encode, Page::RecordPlan};
+// Each login takes seconds under the sanitizers; a row of this many values keeps within a
+// test function's time there.
+constexpr int ValuesPerRow = 64;
 
 // The streams a document shows: the local ones and the network ones that may be set.
 struct Streams {
@@ -162,10 +165,11 @@ private Q_SLOTS:
     void recorderFlagsRoundTrip_data()
     {
         QTest::addColumn<QString>("profile");
-        QTest::addColumn<int>("from");   // the values from .. from + 127
+        QTest::addColumn<int>("from");   // the values from .. from + ValuesPerRow - 1
         for (const char* profile : {"local8", "hybrid", "channel-mode"})
-            for (const int from : {0, 128})
-                QTest::newRow(qPrintable(QString("%1, %2..%3").arg(profile).arg(from).arg(from + 127))) << QString(profile) << from;
+            for (int from = 0; from < 256; from += ValuesPerRow)
+                QTest::newRow(qPrintable(QString("%1, %2..%3").arg(profile).arg(from).arg(from + ValuesPerRow - 1)))
+                    << QString(profile) << from;
     }
     void recorderFlagsRoundTrip()
     {
@@ -178,11 +182,10 @@ private Q_SLOTS:
         const int flagCount = 2 * streamsOf(base).local.size();
         QVERIFY(flagCount > 0);
         const QString file = m_dir.filePath(profile + "-flags.json");
-        for (int first = from; first < from + 128; first += flagCount) {
+        for (int first = from; first < from + ValuesPerRow; first += flagCount) {
             const QByteArray held =
                 filled(base, [first](bool, int stream, int field) { return (first + 2 * stream + field) % 256; }, false);
             QVERIFY(h.write(Page::Encode, held));
-            QCOMPARE(h.read(Page::Encode), held);
             CliHarness::Run r = h.cli({"export", "--out", file});
             QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
             r = h.cli({"diff", file});

@@ -44,40 +44,74 @@ DeviceClient* loggedIn(const SimSession& s)
 
 } // namespace
 
+namespace {
+
+bool readOne(DeviceClient* c, Cli::Page page, QByteArray* out)
+{
+    QByteArray r(RecordSet::recordSize(page), '\0');
+    bool ok = false;
+    switch (page) {
+    case Cli::Page::Version: ok = c->ReadVersion(r.data(), true); break;
+    case Cli::Page::TcpIp: ok = c->ReadNetwork(r.data(), true); break;
+    case Cli::Page::Encode: ok = c->ReadEncode(r.data(), true); break;
+    case Cli::Page::RecordPlan: ok = c->ReadRecordPlan(r.data(), true); break;
+    case Cli::Page::Storage: ok = c->ReadStorage(r.data(), true); break;
+    }
+    *out = ok ? r : QByteArray();
+    return ok;
+}
+
+// The client writes from what it read, as a page's save does.
+bool writeOne(DeviceClient* c, Cli::Page page, const QByteArray& record)
+{
+    QByteArray scratch;
+    if (record.size() != RecordSet::recordSize(page) || !readOne(c, page, &scratch))
+        return false;
+    switch (page) {
+    case Cli::Page::TcpIp: return c->SaveNetwork(record.constData());
+    case Cli::Page::Encode: return c->SaveEncode(record.constData());
+    case Cli::Page::RecordPlan: return c->SaveRecordPlan(record.constData());
+    default: return false;
+    }
+}
+
+} // namespace
+
+QVector<QByteArray> CliHarness::read(const QList<Cli::Page>& pages) const
+{
+    QVector<QByteArray> out(pages.size());
+    if (DeviceClient* c = loggedIn(m_session))
+        for (int i = 0; i < pages.size(); ++i)
+            readOne(c, pages.at(i), &out[i]);
+    DeviceClient::Release();
+    return out;
+}
+
+bool CliHarness::writeChanged(const QList<Cli::Page>& pages, const QVector<QByteArray>& records,
+                              const QVector<QByteArray>& current) const
+{
+    bool any = false;
+    for (int i = 0; i < pages.size(); ++i)
+        any = any || records.value(i) != current.value(i);
+    if (!any)
+        return true;
+    DeviceClient* c = loggedIn(m_session);
+    bool ok = c != nullptr;
+    for (int i = 0; ok && i < pages.size(); ++i)
+        if (records.value(i) != current.value(i))
+            ok = writeOne(c, pages.at(i), records.value(i));
+    DeviceClient::Release();
+    return ok;
+}
+
 QByteArray CliHarness::read(Cli::Page page) const
 {
-    DeviceClient* c = loggedIn(m_session);
-    QByteArray r(RecordSet::recordSize(page), '\0');
-    bool ok = c != nullptr;
-    if (ok) {
-        switch (page) {
-        case Cli::Page::Version: ok = c->ReadVersion(r.data(), true); break;
-        case Cli::Page::TcpIp: ok = c->ReadNetwork(r.data(), true); break;
-        case Cli::Page::Encode: ok = c->ReadEncode(r.data(), true); break;
-        case Cli::Page::RecordPlan: ok = c->ReadRecordPlan(r.data(), true); break;
-        case Cli::Page::Storage: ok = c->ReadStorage(r.data(), true); break;
-        }
-    }
-    DeviceClient::Release();
-    return ok ? r : QByteArray();
+    return read(QList<Cli::Page>{page}).value(0);
 }
 
 bool CliHarness::write(Cli::Page page, const QByteArray& record) const
 {
-    DeviceClient* c = loggedIn(m_session);
-    // The client writes from what it read, as a page's save does.
-    QByteArray scratch(RecordSet::recordSize(page), '\0');
-    bool ok = c != nullptr && record.size() == scratch.size();
-    if (ok) {
-        switch (page) {
-        case Cli::Page::TcpIp: ok = c->ReadNetwork(scratch.data(), true) && c->SaveNetwork(record.constData()); break;
-        case Cli::Page::Encode: ok = c->ReadEncode(scratch.data(), true) && c->SaveEncode(record.constData()); break;
-        case Cli::Page::RecordPlan: ok = c->ReadRecordPlan(scratch.data(), true) && c->SaveRecordPlan(record.constData()); break;
-        default: ok = false; break;
-        }
-    }
-    DeviceClient::Release();
-    return ok;
+    return writeChanged({page}, {record}, {QByteArray()});
 }
 
 void CliHarness::profileRows(const QStringList& profiles)

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class SimSession;
 
@@ -31,6 +32,12 @@ public:
     // The page's record as the recorder holds it now; empty when it cannot be read.
     QByteArray read(Cli::Page page) const;
     bool write(Cli::Page page, const QByteArray& record) const;
+    // Several pages in one login each way (a login is slow under the sanitizers): the
+    // records read, empty where one could not be; and the pages of records that differ
+    // from current written back.
+    QVector<QByteArray> read(const QList<Cli::Page>& pages) const;
+    bool writeChanged(const QList<Cli::Page>& pages, const QVector<QByteArray>& records,
+                      const QVector<QByteArray>& current) const;
 
     // A data column "profile" with a row for each of the simulator's profiles named.
     static void profileRows(const QStringList& profiles = {"local8", "hybrid", "channel-mode"});
