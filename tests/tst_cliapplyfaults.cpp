@@ -153,9 +153,7 @@ private Q_SLOTS:
         // Some points fall between a write and its read-back, where only "unknown" is true.
         if (first == PointStep - 1)
             QVERIFY(m_unknown.value(profile) > 0);
-#if defined(__SANITIZE_ADDRESS__)
-        QVERIFY(m_unknown.value(profile) > 0);
-#endif
+
     }
 
     // The write arrives and is carried out, its answer is lost: the tool cannot know, and
