@@ -10,13 +10,37 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <sched.h>
+#include <sys/resource.h>
 
 using Cli::Page;
 
 namespace {
 
-constexpr int DefaultJobs = 4;
 constexpr int MaxJobs = 64;
+
+// A worker spends most of its time waiting for its recorder, but starting and decoding take
+// a core each: one worker per core this process may run on keeps them busy without crowding
+// the machine. Each running worker also holds a few descriptors of the parent's, so the
+// session's descriptor limit bounds them too.
+int defaultJobs()
+{
+    int cores = QThread::idealThreadCount();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        cores = CPU_COUNT(&set);
+    constexpr int DescriptorsPerWorker = 8;
+    constexpr int DescriptorsKept = 32;   // the tool's own, the device library's, Qt's
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        cores = qMin<qint64>(cores, (qint64(files.rlim_cur) - DescriptorsKept) / DescriptorsPerWorker);
+    return qBound(1, cores, MaxJobs);
+}
 constexpr int DefaultTimeoutS = 120;
 
 const char* const Description =
@@ -27,6 +51,7 @@ const char* const Description =
     "  export --out FILE             every record in one settings document (- for standard output)\n"
     "  diff FILE                     what differs between FILE and the recorder, field by field\n"
     "  apply FILE [--only PAGES] [--dry-run] [--force]\n"
+    "                                (FILE - reads the document from standard input)\n"
     "                                write FILE's settings, read them back, report what the recorder changed\n"
     "\n"
     "The password comes from --password-file, ORV_PASSWORD or the terminal, never from an argument.\n"
@@ -45,15 +70,41 @@ struct Options {
     QCommandLineOption force{"force", "apply: write a file made for another model or channel count."};
     QCommandLineOption hosts{"hosts", "Run against every recorder of FILE (ADDRESS[:PORT] [USER] per line; --port and --user "
                              "are the defaults).", "FILE"};
-    QCommandLineOption jobs{"jobs", "With --hosts: recorders worked on at once (default 4).", "N",
-                            QString::number(DefaultJobs)};
+    QCommandLineOption jobs{"jobs", QStringLiteral("With --hosts: recorders worked on at once (default: one per core, "
+                                                   "here %1; at most %2).").arg(defaultJobs()).arg(MaxJobs), "N",
+                            QString::number(defaultJobs())};
     QCommandLineOption timeout{"timeout", "With --hosts: seconds one recorder may take (default 120).", "S",
                                QString::number(DefaultTimeoutS)};
-    QCommandLineOption passwordFile{"password-file", "Read the password from FILE (mode 0600).", "FILE"};
+    QCommandLineOption passwordFile{"password-file", "Read the password from FILE (mode 0600); - reads it from standard "
+                                    "input, which must not be a terminal.", "FILE"};
+    QCommandLineOption version{QStringList{"v", "version"}, "Print the version and exit."};
     QCommandLineOption worker{"worker"};   // one recorder of --hosts: password on stdin, one JSON line out
 
     Options() { worker.setFlags(QCommandLineOption::HiddenFromHelp); }
 };
+
+// An input file that cannot be used: said on standard error and, with --json, as the one
+// JSON result on standard output, so a program reading the results learns why.
+int inputError(const QString& command, const QString& file, const QString& field, const QString& message, bool json,
+               QTextStream& out, QTextStream& err, bool withHint)
+{
+    err << "orvconfig-cli: " << message << "\n";
+    if (withHint)
+        err << "Try 'orvconfig-cli --help'.\n";
+    err.flush();
+    if (json) {
+        QJsonObject o{{QStringLiteral("command"), command},
+                      {QStringLiteral("file"), file},
+                      {QStringLiteral("status"), CliCommand::statusWord(Cli::ExitBadInput)},
+                      {QStringLiteral("exit"), int(Cli::ExitBadInput)},
+                      {QStringLiteral("message"), message}};
+        if (!field.isEmpty())
+            o.insert(QStringLiteral("field"), field);
+        out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+        out.flush();
+    }
+    return Cli::ExitBadInput;
+}
 
 int usage(QTextStream& err, const QString& message)
 {
@@ -107,20 +158,25 @@ void printResult(const CliCommand::Result& r, bool json, QTextStream& out, QText
 
 } // namespace
 
-int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
+int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QByteArray* environmentPassword)
 {
     Options o;
     QCommandLineParser parser;
     parser.setApplicationDescription(QLatin1String(Description));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({o.address, o.port, o.user, o.page, o.json, o.out, o.only, o.dryRun, o.force, o.hosts, o.jobs,
-                       o.timeout, o.passwordFile, o.worker});
+                       o.timeout, o.passwordFile, o.version, o.worker});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("show, export, diff or apply"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("diff, apply: the settings document"), QStringLiteral("[FILE]"));
     if (!parser.parse(args))
         return usage(err, parser.errorText());
     if (parser.isSet(help)) {
         out << parser.helpText();
+        out.flush();
+        return Cli::ExitOk;
+    }
+    if (parser.isSet(o.version)) {
+        out << "orvconfig-cli " << ORV_VERSION << "\n";
         out.flush();
         return Cli::ExitOk;
     }
@@ -168,30 +224,34 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
     req.dryRun = parser.isSet(o.dryRun);
     req.force = parser.isSet(o.force);
     const bool json = parser.isSet(o.json);
+    const bool documentFromStdin = needsFile && positional.at(1) == QLatin1String("-");
+    if (documentFromStdin && parser.value(o.passwordFile) == QLatin1String("-"))
+        return usage(err, QStringLiteral("the document and --password-file cannot both come from standard input"));
+    if (documentFromStdin && worker)
+        return usage(err, QStringLiteral("a worker reads its password from standard input, its document from a file"));
 
     // A bad document is refused before any password is asked for or any connection made.
     if (needsFile) {
         req.filePath = positional.at(1);
         QString why;
-        if (!SettingsDocument::load(req.filePath, &req.document, &why)) {
-            err << "orvconfig-cli: " << why << "\n";
-            err.flush();
-            return Cli::ExitBadInput;
-        }
+        QString field;
+        if (!SettingsDocument::load(req.filePath, &req.document, &why, &field))
+            return inputError(req.command, req.filePath, field, why, json, out, err, false);
         // Said once, whatever the recorders; a worker's parent has said it already.
         if (!worker) {
             for (const QString& warning : req.document.warnings(req.only))
-                err << "orvconfig-cli: warning: " << req.filePath << ": " << warning << "\n";
+                err << "orvconfig-cli: warning: " << (documentFromStdin ? QStringLiteral("standard input") : req.filePath)
+                    << ": " << warning << "\n";
             err.flush();
         }
     }
     QVector<RecorderSession::Target> targets;
-    int jobs = DefaultJobs;
+    int jobs = defaultJobs();
     int timeoutS = DefaultTimeoutS;
     if (hosts) {
         QString why;
         if (!HostList::load(parser.value(o.hosts), req.target.port, req.target.user, &targets, &why))
-            return usage(err, why);
+            return inputError(req.command, parser.value(o.hosts), QString(), why, json, out, err, true);
         jobs = parser.value(o.jobs).toInt(&ok);
         if (!ok || jobs < 1 || jobs > MaxJobs)
             return usage(err, QStringLiteral("--jobs: expected 1..%1").arg(MaxJobs));
@@ -206,7 +266,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
                : PasswordSource::obtain(parser.value(o.passwordFile),
                                         hosts ? QStringLiteral("Password for the recorders of %1: ").arg(parser.value(o.hosts))
                                               : QStringLiteral("Password for %1@%2: ").arg(req.target.user, req.target.name()),
-                                        &req.password, &why);
+                                        &req.password, &why, environmentPassword);
     if (!gotPassword) {
         err << "orvconfig-cli: " << (why.isEmpty() ? QStringLiteral("no password on standard input") : why) << "\n";
         err.flush();
@@ -215,7 +275,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
 
     if (!hosts) {
         const CliCommand::Result r = CliCommand::run(req);
-        req.password.fill('\0');
+        PasswordSource::wipe(&req.password);
         if (worker) {
             QJsonObject line = r.json;
             line.insert(QStringLiteral("summary"), r.summary);
@@ -227,10 +287,21 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
         return r.exit;
     }
 
-    // Everything a worker needs, except the recorder and the password.
+    // Everything a worker needs, except the recorder and the password. A document read from
+    // standard input reaches the workers as a private copy that lasts as long as they run.
+    QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("orvconfig-cli-XXXXXX.json")));
     QStringList common{req.command};
-    if (needsFile)
+    if (documentFromStdin) {
+        const QByteArray text = req.document.toJson();
+        if (!copy.open() || copy.write(text) != text.size() || !copy.flush()) {
+            err << "orvconfig-cli: cannot keep the document for the workers: " << copy.errorString() << "\n";
+            err.flush();
+            return Cli::ExitFailed;
+        }
+        common << copy.fileName();
+    } else if (needsFile) {
         common << QFileInfo(req.filePath).absoluteFilePath();
+    }
     if (!req.page.isEmpty())
         common << QStringLiteral("--page") << req.page;
     if (parser.isSet(o.only))
@@ -248,8 +319,9 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err)
             a << QStringLiteral("--out") << QDir(outDir).filePath(hostFileName(t));
         return a;
     };
+    // The runner keeps the one buffer and wipes it when it ends.
     HostRunner runner(QCoreApplication::applicationFilePath(), argsFor, req.password, jobs, timeoutS * 1000);
-    req.password.fill('\0');
+    PasswordSource::wipe(&req.password);
     int worst = Cli::ExitOk;
     runner.run(targets, [&](const HostRunner::Outcome& outcome) {
         worst = qMax(worst, outcome.exit);

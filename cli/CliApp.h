@@ -3,6 +3,7 @@
 #ifndef CLIAPP_H
 #define CLIAPP_H
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTextStream>
 
@@ -10,7 +11,9 @@ class CliApp
 {
 public:
     // args include the program name, as QCoreApplication::arguments() gives them.
-    static int run(const QStringList& args, QTextStream& out, QTextStream& err);
+    // environmentPassword: what main() took out of ORV_PASSWORD (null when it was not set);
+    // without it the variable is read where it is.
+    static int run(const QStringList& args, QTextStream& out, QTextStream& err, QByteArray* environmentPassword = nullptr);
 };
 
 #endif

@@ -86,10 +86,60 @@ QJsonObject DeviceFacts::decode(const RecordSet& records)
 
 void DeviceFacts::check(const QJsonObject& facts, const QString& path, JsonCheck& check)
 {
-    if (facts.contains(QLatin1String("model")))
-        check.string(facts.value(QLatin1String("model")), JsonCheck::at(path, QStringLiteral("model")), 256);
-    if (facts.contains(QLatin1String("channels")))
+    check.keys(facts, path, {"channels", "serial", "version", "videoInputs", "audioInputs", "alarmInputs", "alarmOutputs",
+                             "model", "deviceType", "mode", "videoStandard", "localChannels", "networkChannels",
+                             "networkCards", "macs", "disks"});
+    // A text holds at most 512 bytes of the recorder's, each of which may read as a three-byte
+    // replacement character.
+    constexpr int MaxText = 3 * 512;
+    constexpr qint64 MaxI32 = 0x7FFFFFFF;
+    for (const char* key : {"serial", "version", "model", "deviceType", "mode"})
+        if (facts.contains(QLatin1String(key)) && !check.failed())
+            check.string(facts.value(QLatin1String(key)), JsonCheck::at(path, QLatin1String(key)), MaxText);
+    if (facts.contains(QLatin1String("channels")) && !check.failed())
         check.integer(facts.value(QLatin1String("channels")), JsonCheck::at(path, QStringLiteral("channels")), 0, 255);
+    for (const char* key : {"videoInputs", "audioInputs", "alarmInputs", "alarmOutputs", "videoStandard", "localChannels",
+                            "networkChannels"})
+        if (facts.contains(QLatin1String(key)) && !check.failed())
+            check.integer(facts.value(QLatin1String(key)), JsonCheck::at(path, QLatin1String(key)), -MaxI32 - 1, MaxI32);
+    if (facts.contains(QLatin1String("networkCards")) && !check.failed())
+        check.integer(facts.value(QLatin1String("networkCards")), JsonCheck::at(path, QStringLiteral("networkCards")), 0,
+                      T::MaxCards);
+    if (facts.contains(QLatin1String("macs")) && !check.failed()) {
+        const QString mpath = JsonCheck::at(path, QStringLiteral("macs"));
+        const QJsonObject macs = check.object(facts.value(QLatin1String("macs")), mpath);
+        for (auto it = macs.begin(); it != macs.end() && !check.failed(); ++it) {
+            check.number(it.key(), mpath, T::MaxCards);
+            check.string(it.value(), JsonCheck::at(mpath, it.key()), MaxText);
+        }
+    }
+    if (facts.contains(QLatin1String("disks")) && !check.failed()) {
+        const QString dpath = JsonCheck::at(path, QStringLiteral("disks"));
+        const QJsonValue disks = facts.value(QLatin1String("disks"));
+        if (!disks.isArray() || disks.toArray().size() > 2 * S::MaxEntries) {
+            check.fail(dpath, QStringLiteral("expected a list of at most %1 disks").arg(2 * S::MaxEntries));
+            return;
+        }
+        const QJsonArray list = disks.toArray();
+        for (int i = 0; i < list.size() && !check.failed(); ++i) {
+            const QString p = dpath + QStringLiteral("[%1]").arg(i);
+            const QJsonObject disk = check.object(list.at(i), p);
+            check.keys(disk, p, {"list", "disk", "status", "mode", "freeMB", "totalMB"});
+            const struct {
+                const char* key;
+                qint64 min, max;
+            } numbers[] = {{"list", 1, 2}, {"disk", 1, 256}, {"freeMB", 0, 0xFFFFFFFFLL}, {"totalMB", 0, 0xFFFFFFFFLL}};
+            for (const auto& f : numbers)
+                if (disk.contains(QLatin1String(f.key)) && !check.failed())
+                    check.integer(disk.value(QLatin1String(f.key)), JsonCheck::at(p, QLatin1String(f.key)), f.min, f.max);
+            if (disk.contains(QLatin1String("status")) && !check.failed())
+                check.coded(ValueNames::Kind::DiskStatus, disk.value(QLatin1String("status")),
+                            JsonCheck::at(p, QStringLiteral("status")), 0, 255);
+            if (disk.contains(QLatin1String("mode")) && !check.failed())
+                check.coded(ValueNames::Kind::DiskMode, disk.value(QLatin1String("mode")), JsonCheck::at(p, QStringLiteral("mode")),
+                            0, 255);
+        }
+    }
 }
 
 QString DeviceFacts::mismatch(const QJsonObject& file, const QJsonObject& recorder)

@@ -17,7 +17,7 @@ public:
     // The facts of the version or storage page alone, for show --page.
     static QJsonObject versionPage(const QByteArray& record);
     static QJsonObject storagePage(const QByteArray& record);
-    // The fields apply relies on must have their types; the rest is only informative.
+    // Every field with its type and range, an unknown one refused, as the settings are.
     static void check(const QJsonObject& facts, const QString& path, JsonCheck& check);
     // Empty when the file's model and channel count (where it has them) match the recorder's.
     static QString mismatch(const QJsonObject& file, const QJsonObject& recorder);

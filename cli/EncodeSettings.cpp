@@ -39,13 +39,13 @@ struct Channels {
 QJsonObject localStream(const EncodeRecord& r, int ch, bool main)
 {
     const int s = EncodeRecord::streamOf(main);
-    QJsonObject o{{QStringLiteral("on"), r.streamOn(ch, s) != 0},
+    QJsonObject o{{QStringLiteral("on"), ValueNames::flagToJson(r.streamOn(ch, s))},
                   {QStringLiteral("rateControl"), ValueNames::toJson(Kind::RateControl, r.rateControl(ch, s))},
                   {QStringLiteral("fps"), int(r.frameRate(ch, s))},
                   {QStringLiteral("resolution"), ValueNames::toJson(Kind::Resolution, r.resolution(ch, s))},
                   {QStringLiteral("quality"), ValueNames::toJson(Kind::LocalQuality, r.quality(ch, s))},
                   {QStringLiteral("bitRate"), int(r.bitRate(ch, s))},
-                  {QStringLiteral("audio"), r.audio(ch, s) != 0}};
+                  {QStringLiteral("audio"), ValueNames::flagToJson(r.audio(ch, s))}};
     if (main)
         o.insert(QStringLiteral("compression"), ValueNames::toJson(Kind::LocalCompression, r.compression(ch, s)));
     return o;
@@ -96,9 +96,9 @@ void applyStream(const QJsonObject& o, const QString& path, StreamKind kind, boo
         const int lo = local ? 0 : MinI32;
         const int byteMax = local ? 255 : MaxI32;
         if (key == QLatin1String("on") || key == QLatin1String("audio")) {
-            const bool b = check.boolean(v, p);
+            const uint8_t b = uint8_t(check.flag(v, p, 255));
             if (r && !check.failed())
-                key == QLatin1String("on") ? r->setStreamOn(index, s, b ? 1 : 0) : r->setAudio(index, s, b ? 1 : 0);
+                key == QLatin1String("on") ? r->setStreamOn(index, s, b) : r->setAudio(index, s, b);
         } else if (key == QLatin1String("rateControl")) {
             const int c = check.coded(Kind::RateControl, v, p, lo, byteMax);
             if (r && !check.failed())

@@ -1,12 +1,17 @@
 #include "cli/HostRunner.h"
 
 #include "cli/CliCommand.h"
+#include "cli/PasswordSource.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 HostRunner::HostRunner(const QString& program, std::function<QStringList(const RecorderSession::Target&)> argsFor,
                        const QByteArray& password, int jobs, int timeoutMs)
@@ -16,8 +21,42 @@ HostRunner::HostRunner(const QString& program, std::function<QStringList(const R
 
 HostRunner::~HostRunner()
 {
-    m_password.fill('\0');
+    PasswordSource::wipe(&m_password);
 }
+
+namespace {
+
+// The password goes to the worker through a pipe of its own, written here straight from the
+// one buffer: QProcess::write would leave a copy in each worker's write buffer. The pipe holds
+// it in the kernel until the worker reads it (a password is far below a pipe's capacity).
+bool passwordPipe(const QByteArray& password, int* readEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    bool ok = true;
+    for (const QByteArray* part : {&password, static_cast<const QByteArray*>(nullptr)}) {
+        const char* data = part ? part->constData() : "\n";
+        qint64 left = part ? part->size() : 1;
+        while (ok && left > 0) {
+            const ssize_t n = ::write(fds[1], data, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            data += n > 0 ? n : 0;
+            left -= n > 0 ? n : 0;
+        }
+    }
+    ::close(fds[1]);
+    if (!ok) {
+        ::close(fds[0]);
+        return false;
+    }
+    *readEnd = fds[0];
+    return true;
+}
+
+} // namespace
 
 HostRunner::Outcome HostRunner::fromWorker(const RecorderSession::Target& target, int exitCode, bool crashed,
                                            bool timedOut, const QByteArray& output, int timeoutMs)
@@ -47,11 +86,11 @@ HostRunner::Outcome HostRunner::fromWorker(const RecorderSession::Target& target
     return o;
 }
 
-QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Target>& targets,
-                                             const std::function<void(const Outcome&)>& report)
+void HostRunner::run(const QVector<RecorderSession::Target>& targets, const std::function<void(const Outcome&)>& report)
 {
-    QVector<Outcome> outcomes(targets.size());
-    QVector<bool> done(targets.size(), false);
+    // Only the outcomes that wait for an earlier recorder are kept; a reported one is gone,
+    // so a run over thousands of recorders holds no more than its slowest stretch.
+    QHash<int, Outcome> waiting;
     int next = 0;
     int running = 0;
     int reported = 0;
@@ -74,13 +113,15 @@ QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Targ
                 process->kill();
             });
             auto finish = [&, process, index, timedOut](int code, bool crashed) {
-                outcomes[index] = fromWorker(targets.at(index), code, crashed && !*timedOut, *timedOut,
-                                             process->readAllStandardOutput(), m_timeoutMs);
-                done[index] = true;
+                waiting.insert(index, fromWorker(targets.at(index), code, crashed && !*timedOut, *timedOut,
+                                                 process->readAllStandardOutput(), m_timeoutMs));
                 --running;
                 process->deleteLater();
-                while (reported < targets.size() && done[reported])
-                    report(outcomes[reported++]);
+                for (auto it = waiting.find(reported); it != waiting.end(); it = waiting.find(reported)) {
+                    report(it.value());
+                    waiting.erase(it);
+                    ++reported;
+                }
                 startMore();
                 if (reported == targets.size())
                     loop.quit();
@@ -93,16 +134,18 @@ QVector<HostRunner::Outcome> HostRunner::run(const QVector<RecorderSession::Targ
                     finish(-1, true);
                 }
             });
+            int readEnd = -1;
+            if (passwordPipe(m_password, &readEnd))
+                process->setStandardInputFile(QStringLiteral("/dev/fd/%1").arg(readEnd));
+            else
+                process->setStandardInputFile(QProcess::nullDevice());   // the worker reports no password
             process->start(m_program, m_argsFor(targets.at(index)));
-            QByteArray line = m_password + '\n';
-            process->write(line);
-            line.fill('\0');
-            process->closeWriteChannel();
+            if (readEnd >= 0)
+                ::close(readEnd);
             timer->start(m_timeoutMs);
         }
     };
     startMore();
     if (reported < targets.size())
         loop.exec();
-    return outcomes;
 }

@@ -29,8 +29,8 @@ public:
     ~HostRunner();
 
     // report is called once per recorder, in the order of targets, as soon as that
-    // recorder and every one before it are done.
-    QVector<Outcome> run(const QVector<RecorderSession::Target>& targets, const std::function<void(const Outcome&)>& report);
+    // recorder and every one before it are done; nothing of an outcome is kept after it.
+    void run(const QVector<RecorderSession::Target>& targets, const std::function<void(const Outcome&)>& report);
 
     // The outcome of a worker from its exit and its last line of output.
     static Outcome fromWorker(const RecorderSession::Target& target, int exitCode, bool crashed, bool timedOut,

@@ -4,8 +4,10 @@
 
 void JsonCheck::fail(const QString& path, const QString& why)
 {
-    if (m_error.isEmpty())
-        m_error = path.isEmpty() ? why : path + QStringLiteral(": ") + why;
+    if (!m_error.isEmpty())
+        return;
+    m_error = path.isEmpty() ? why : path + QStringLiteral(": ") + why;
+    m_errorField = path;
 }
 
 void JsonCheck::warn(const QString& path, const QString& why)
@@ -78,4 +80,13 @@ int JsonCheck::coded(ValueNames::Kind kind, const QJsonValue& v, const QString& 
     if (!ValueNames::fromJson(kind, v, min, max, &code, &why))
         fail(path, why);
     return code;
+}
+
+int JsonCheck::flag(const QJsonValue& v, const QString& path, int max)
+{
+    int byte = 0;
+    QString why;
+    if (!ValueNames::flagFromJson(v, max, &byte, &why))
+        fail(path, why);
+    return byte;
 }

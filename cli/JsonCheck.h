@@ -17,6 +17,8 @@ class JsonCheck
 public:
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // The field of the first fault ("settings.tcpip.dns.first"); empty for the document as a whole.
+    const QString& errorField() const { return m_errorField; }
     void fail(const QString& path, const QString& why);
     const QStringList& warnings() const { return m_warnings; }
     void warn(const QString& path, const QString& why);
@@ -35,10 +37,13 @@ public:
     QString string(const QJsonValue& v, const QString& path, int maxBytes);
     // A key "1".."count" naming a channel or card; returns its index from 0, or -1.
     int number(const QString& key, const QString& path, int count);
+    // true, false or a byte value kept as it is (see ValueNames::flagFromJson).
+    int flag(const QJsonValue& v, const QString& path, int max);
     int coded(ValueNames::Kind kind, const QJsonValue& v, const QString& path, int min, int max);
 
 private:
     QString m_error;
+    QString m_errorField;
     QStringList m_warnings;
 };
 

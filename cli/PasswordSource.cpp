@@ -3,6 +3,7 @@
 #include "host/PasswordPrompt.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +11,14 @@
 
 namespace {
 
-// Reads up to the first newline from fd; false on a read error.
+constexpr int MaxPassword = 4096;
+
+// Reads up to the first newline from fd; false on a read error. The buffer is reserved
+// whole first: a growing one would leave parts of the password in the blocks it outgrew.
 bool readLine(int fd, QByteArray* line)
 {
-    line->clear();
+    PasswordSource::wipe(line);
+    line->reserve(MaxPassword + 1);
     char c = 0;
     for (;;) {
         const ssize_t n = ::read(fd, &c, 1);
@@ -23,9 +28,9 @@ bool readLine(int fd, QByteArray* line)
             return false;
         if (n == 0 || c == '\n')
             break;
-        line->append(c);
-        if (line->size() > 4096)
+        if (line->size() >= MaxPassword)
             return false;
+        line->append(c);
     }
     if (line->endsWith('\r'))
         line->chop(1);
@@ -34,8 +39,51 @@ bool readLine(int fd, QByteArray* line)
 
 } // namespace
 
+void PasswordSource::wipe(QByteArray* secret)
+{
+    if (!secret->isDetached())
+        secret->clear();   // another holder's buffer: theirs to wipe
+    volatile char* p = secret->data();
+    for (int i = 0; i < secret->size(); ++i)
+        p[i] = 0;
+    secret->clear();
+}
+
+bool PasswordSource::takeFromEnvironment(QByteArray* password)
+{
+    static const char Name[] = "ORV_PASSWORD";
+    char* value = std::getenv(Name);
+    if (!value)
+        return false;
+    const size_t length = std::strlen(value);
+    wipe(password);
+    password->reserve(int(length) + 1);
+    password->append(value, int(length));
+    // unsetenv only drops the pointer; the text itself stays in the block the process was
+    // started with, so it is zeroed there, name included.
+    char* entry = value - (sizeof Name);
+    ::unsetenv(Name);
+    volatile char* p = entry;
+    for (size_t i = 0; i < sizeof Name + length; ++i)
+        p[i] = 0;
+    return true;
+}
+
 bool PasswordSource::readFile(const QString& path, QByteArray* password, QString* error)
 {
+    if (path == QLatin1String("-")) {
+        // From a pipe or a file given as standard input; typed on a terminal it would echo.
+        if (::isatty(STDIN_FILENO)) {
+            *error = QStringLiteral("--password-file -: standard input is a terminal; leave out --password-file to be "
+                                    "asked without echo");
+            return false;
+        }
+        if (readLine(STDIN_FILENO, password) && !password->isEmpty())
+            return true;
+        wipe(password);
+        *error = QStringLiteral("--password-file -: no password on the first line of standard input");
+        return false;
+    }
     const QByteArray name = path.toLocal8Bit();
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
@@ -52,7 +100,7 @@ bool PasswordSource::readFile(const QString& path, QByteArray* password, QString
     const bool ok = readLine(fd, password);
     ::close(fd);
     if (!ok || password->isEmpty()) {
-        password->fill('\0');
+        wipe(password);
         *error = QStringLiteral("%1: no password on its first line").arg(path);
         return false;
     }
@@ -61,14 +109,26 @@ bool PasswordSource::readFile(const QString& path, QByteArray* password, QString
 
 bool PasswordSource::readStdin(QByteArray* password)
 {
-    return readLine(STDIN_FILENO, password);
+    if (readLine(STDIN_FILENO, password))
+        return true;
+    wipe(password);
+    return false;
 }
 
-bool PasswordSource::obtain(const QString& passwordFile, const QString& prompt, QByteArray* password, QString* error)
+bool PasswordSource::obtain(const QString& passwordFile, const QString& prompt, QByteArray* password, QString* error,
+                            QByteArray* taken)
 {
-    if (!passwordFile.isEmpty())
+    if (!passwordFile.isEmpty()) {
+        if (taken)
+            wipe(taken);   // the file is what counts; the variable's text goes now
         return readFile(passwordFile, password, error);
-    if (qEnvironmentVariableIsSet("ORV_PASSWORD")) {
+    }
+    if (taken && !taken->isNull()) {
+        wipe(password);
+        password->swap(*taken);
+        return true;
+    }
+    if (!taken && qEnvironmentVariableIsSet("ORV_PASSWORD")) {
         *password = qgetenv("ORV_PASSWORD");
         return true;
     }

@@ -3,6 +3,7 @@
 #include "cli/DeviceFacts.h"
 #include "cli/EncodeSettings.h"
 #include "cli/JsonCheck.h"
+#include "cli/JsonDuplicates.h"
 #include "cli/RecordPlanSettings.h"
 #include "cli/RecordSet.h"
 #include "cli/TcpIpSettings.h"
@@ -63,29 +64,47 @@ void SettingsDocument::restoreRaw(Page page, const QByteArray& raw, QByteArray* 
     }
 }
 
-bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString* error)
+bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString* error, QString* field)
 {
+    const bool fromStdin = path == QLatin1String("-");
+    const QString name = fromStdin ? QStringLiteral("standard input") : path;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
+    const bool opened = fromStdin ? f.open(stdin, QIODevice::ReadOnly) : f.open(QIODevice::ReadOnly);
+    if (!opened) {
+        *error = QStringLiteral("%1: cannot read: %2").arg(name, f.errorString());
         return false;
     }
-    // Far above any export (a few hundred KiB), far below what could exhaust memory.
+    // Far above any export (a few hundred KiB), far below what could exhaust memory. A pipe
+    // has no size: one byte past the limit tells.
     constexpr qint64 MaxDocumentBytes = 16 * 1024 * 1024;
-    if (f.size() > MaxDocumentBytes) {
+    if (!fromStdin && f.size() > MaxDocumentBytes) {
         *error = QStringLiteral("%1: %2 bytes, larger than any settings document").arg(path).arg(f.size());
         return false;
     }
+    const QByteArray data = f.read(MaxDocumentBytes + 1);
+    if (data.size() > MaxDocumentBytes) {
+        *error = QStringLiteral("%1: more than %2 bytes, larger than any settings document").arg(name).arg(MaxDocumentBytes);
+        return false;
+    }
     QString why;
-    if (!parse(f.read(MaxDocumentBytes), out, &why)) {
-        *error = path + QStringLiteral(": ") + why;
+    if (!parse(data, out, &why, field)) {
+        *error = name + QStringLiteral(": ") + why;
         return false;
     }
     return true;
 }
 
-bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QString* error)
+bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QString* error, QString* field)
 {
+    // Which of two values was meant cannot be told, so neither is taken. Looked for first:
+    // Qt's parser loses memory on an object or list given twice under one key.
+    QString twice;
+    if (JsonDuplicates::find(data, &twice)) {
+        *error = QStringLiteral("%1: given twice; a field may be given once").arg(twice);
+        if (field)
+            *field = twice;
+        return false;
+    }
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
     if (pe.error != QJsonParseError::NoError) {
@@ -96,6 +115,8 @@ bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QStr
     if (!doc.isObject() || root.value(QLatin1String("format")) != QLatin1String(Cli::FormatName)) {
         *error = QStringLiteral("format: not a settings document of orvconfig-cli (expected \"format\": \"%1\")")
                      .arg(QLatin1String(Cli::FormatName));
+        if (field)
+            *field = QStringLiteral("format");
         return false;
     }
     JsonCheck check;
@@ -140,6 +161,8 @@ bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QStr
     }
     if (check.failed()) {
         *error = check.error();
+        if (field)
+            *field = check.errorField();
         return false;
     }
     out->m_root = root;

@@ -22,9 +22,10 @@ class JsonCheck;
 class SettingsDocument
 {
 public:
-    // Reads and checks a whole document; the error names the file, the field and the reason.
-    static bool load(const QString& path, SettingsDocument* out, QString* error);
-    static bool parse(const QByteArray& data, SettingsDocument* out, QString* error);
+    // Reads and checks a whole document; the error names the file, the field and the reason,
+    // and field, when given, gets the field alone. Path "-" is standard input.
+    static bool load(const QString& path, SettingsDocument* out, QString* error, QString* field = nullptr);
+    static bool parse(const QByteArray& data, SettingsDocument* out, QString* error, QString* field = nullptr);
     static SettingsDocument fromRecorder(const RecordSet& records, const QString& address, int port);
 
     QByteArray toJson() const;

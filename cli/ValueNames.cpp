@@ -95,6 +95,26 @@ bool ValueNames::fromJson(Kind kind, const QJsonValue& v, int min, int max, int*
     return true;
 }
 
+QJsonValue ValueNames::flagToJson(int byte)
+{
+    return byte == 0 || byte == 1 ? QJsonValue(byte == 1) : QJsonValue(byte);
+}
+
+bool ValueNames::flagFromJson(const QJsonValue& v, int max, int* byte, QString* why)
+{
+    if (v.isBool()) {
+        *byte = v.toBool() ? 1 : 0;
+        return true;
+    }
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != double(qint64(d)) || d < 0 || d > max) {
+        *why = QStringLiteral("expected true, false or an integer 0..%1").arg(max);
+        return false;
+    }
+    *byte = int(d);
+    return true;
+}
+
 QStringList ValueNames::typeNames(int flags)
 {
     QStringList out;

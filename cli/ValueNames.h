@@ -26,6 +26,11 @@ public:
     // A name of the kind or an integer within min..max; else false with the reason.
     static bool fromJson(Kind kind, const QJsonValue& v, int min, int max, int* code, QString* why);
 
+    // A flag byte as true or false where it is 0 or 1, as its number otherwise, so that a
+    // stored "on" of 2 is written back as 2; reading takes either form, numbers 0..max.
+    static QJsonValue flagToJson(int byte);
+    static bool flagFromJson(const QJsonValue& v, int max, int* byte, QString* why);
+
     // Record types of a plan period: "regular", "motion", "alarm", in that order.
     static QStringList typeNames(int flags);
     static bool typeFlags(const QString& name, int* flag);

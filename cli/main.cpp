@@ -1,14 +1,19 @@
 // orvconfig-cli: backs up, compares and applies recorder settings from the command line.
 #include "cli/CliApp.h"
+#include "cli/PasswordSource.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    QByteArray password;
+    PasswordSource::takeFromEnvironment(&password);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvconfig-cli"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return CliApp::run(QCoreApplication::arguments(), out, err);
+    const int status = CliApp::run(QCoreApplication::arguments(), out, err, &password);
+    PasswordSource::wipe(&password);
+    return status;
 }

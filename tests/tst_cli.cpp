@@ -486,6 +486,34 @@ private Q_SLOTS:
             << document(QJsonObject{{"recordplan", QJsonObject{{"channels", QJsonObject{{"1", QJsonObject{{"mon", QJsonArray{QJsonObject{
                    {"types", QJsonArray{"regular"}}, {"start", "08:00"}, {"end", "25:00"}}}}}}}}}}})
             << "settings.recordplan.channels.1.mon[0].end: expected HH:MM:SS";
+        const QByteArray head = R"({"format": "orvconfig-settings", "formatVersion": 1, )";
+        QTest::newRow("key given twice")
+            << head + R"("settings": {"encode": {"channels": {"1": {"main": {"bitRate": 1234, "bitRate": 1536}}}}}})"
+            << "settings.encode.channels.1.main.bitRate: given twice";
+        QTest::newRow("key given twice, once escaped")
+            << head + R"("settings": {"encode": {"channels": {"1": {"main": {"bit\u0052ate": 1234, "bitRate": 1536}}}}}})"
+            << "settings.encode.channels.1.main.bitRate: given twice";
+        QTest::newRow("section given twice") << head + R"("settings": {}, "device": {}, "settings": {}})"
+                                             << "settings: given twice";
+        QTest::newRow("key given twice in a period")
+            << head + R"("settings": {"recordplan": {"channels": {"2": {"mon": [{"types": ["regular"], "start": "01:00",)"
+                      R"( "end": "02:00"}, {"types": ["regular"], "start": "03:00", "end": "04:00", "end": "05:00"}]}}}}})"
+            << "settings.recordplan.channels.2.mon[1].end: given twice";
+        QTest::newRow("device: unknown field") << document(QJsonObject(), QJsonObject{{"colour", "grey"}})
+                                               << "device.colour: unknown field";
+        QTest::newRow("device: serial as a number") << document(QJsonObject(), QJsonObject{{"serial", 412837561}})
+                                                    << "device.serial: expected a text";
+        QTest::newRow("device: disks as a text") << document(QJsonObject(), QJsonObject{{"disks", "two"}})
+                                                 << "device.disks: expected a list of at most";
+        QTest::newRow("device: a disk's list") << document(QJsonObject(), QJsonObject{{"disks", QJsonArray{QJsonObject{{"list", 3}}}}})
+                                               << "device.disks[0].list: expected an integer 1..2";
+        QTest::newRow("device: a disk's unknown field")
+            << document(QJsonObject(), QJsonObject{{"disks", QJsonArray{QJsonObject{{"list", 1}, {"size", 2}}}}})
+            << "device.disks[0].size: unknown field";
+        QTest::newRow("device: macs") << document(QJsonObject(), QJsonObject{{"macs", QJsonObject{{"1", 7}}}})
+                                      << "device.macs.1: expected a text";
+        QTest::newRow("device: a flag as a text") << document(encodeField(1, "main", "on", "yes"))
+                                                  << "settings.encode.channels.1.main.on: expected true, false or an integer 0..255";
         QTest::newRow("raw of the wrong size")
             << QByteArray("{\"format\": \"orvconfig-settings\", \"formatVersion\": 1, \"raw\": {\"tcpip\": \"AAAAAAAA\"}}")
             << "raw.tcpip: 6 bytes, a tcpip record has 2424";

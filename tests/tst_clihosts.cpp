@@ -191,8 +191,11 @@ private Q_SLOTS:
         for (int i = 0; i < Recorders; ++i)
             targets[i].address = QString("10.0.0.%1").arg(i + 1);   // never contacted: the workers are fakes
         QStringList order;
-        const QVector<HostRunner::Outcome> outcomes =
-            runner.run(targets, [&](const HostRunner::Outcome& o) { order << o.target.address; });
+        QVector<HostRunner::Outcome> outcomes;
+        runner.run(targets, [&](const HostRunner::Outcome& o) {
+            order << o.target.address;
+            outcomes << o;
+        });
         QCOMPARE(order.size(), Recorders);
         for (int i = 0; i < Recorders; ++i) {
             QCOMPARE(order.at(i), targets.at(i).address);
@@ -220,6 +223,26 @@ private Q_SLOTS:
                               << QStringList{"[fd00::7]:8001 admin", "[fd00::8]:8100 ops"};
         QTest::newRow("listed twice") << QByteArray("10.1.1.1\n10.1.1.1:8100 admin\n")
                                       << QStringList{"line 2: 10.1.1.1:8100 is listed twice"};
+        QTest::newRow("another spelling") << QByteArray("127.0.0.1:9000\n127.1:9000 admin\n")
+                                          << QStringList{"line 2: 127.1:9000 is listed twice (line 1 names the same recorder)"};
+        QTest::newRow("by name") << QByteArray("localhost:9000\n# then\n127.0.0.1:9000\n")
+                                 << QStringList{"line 3: 127.0.0.1:9000 is listed twice (line 1 names the same recorder)"};
+        QTest::newRow("mapped into IPv6") << QByteArray("[::ffff:127.0.0.1]:9000\n0x7f.1:9000\n")
+                                          << QStringList{"line 2: 0x7f.1:9000 is listed twice (line 1 names the same recorder)"};
+        QTest::newRow("IPv6 spellings") << QByteArray("[::1]:9000\n[0:0::1]:9000\n")
+                                        << QStringList{"line 2: [0:0::1]:9000 is listed twice (line 1 names the same recorder)"};
+        QTest::newRow("same address, other port") << QByteArray("127.0.0.1:9000\n127.1:9001\n")
+                                                  << QStringList{"127.0.0.1:9000 ops", "127.1:9001 ops"};
+        QTest::newRow("NUL in the address") << QByteArray("127.0.0\0.1:45678 admin\n", 23)
+                                            << QStringList{"line 1: holds the control character 0x00; nothing was run"};
+        QTest::newRow("NUL after the user") << QByteArray("10.1.1.1\n10.1.1.2 admin\0root\n", 29)
+                                            << QStringList{"line 2: holds the control character 0x00; nothing was run"};
+        QTest::newRow("escape in a comment") << QByteArray("10.1.1.1 # \x1b[2J\n")
+                                             << QStringList{"line 1: holds the control character 0x1b; nothing was run"};
+        QTest::newRow("CR inside a line") << QByteArray("10.1.1.1\radmin\n")
+                                          << QStringList{"line 1: holds the control character 0x0d; nothing was run"};
+        QTest::newRow("DEL") << QByteArray("10.1.1.1 adm\x7fin\n") << QStringList{"line 1: holds the control character 0x7f; nothing was run"};
+        QTest::newRow("not UTF-8") << QByteArray("10.1.1.1 adm\xffin\n") << QStringList{"line 1: not UTF-8 text; nothing was run"};
         QTest::newRow("port out of range") << QByteArray("10.1.1.1:65536\n") << QStringList{"line 1: expected ADDRESS[:PORT] [USER]"};
         QTest::newRow("extra word") << QByteArray("10.1.1.1 admin secret\n") << QStringList{"line 1: expected ADDRESS[:PORT] [USER]"};
         QTest::newRow("empty") << QByteArray("# nobody\n") << QStringList{"no recorder listed"};
