@@ -2,6 +2,7 @@
 // host's environment, and in no more places than the console's copy for logging in again
 // and the device client's copy for the library.
 #include "client/kvnetsdk.h"
+#include "support/ProcessMemory.h"
 #include "support/SimSession.h"
 
 #include <QElapsedTimer>
@@ -14,31 +15,6 @@ namespace {
 
 // The limit for what the healthy host and simulator do: generous for a busy machine.
 constexpr int HealthyMs = 60000;
-
-// Occurrences of needle in every readable mapping of process pid.
-int countInMemory(qint64 pid, const QByteArray& needle)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    QFile mem(QStringLiteral("/proc/%1/mem").arg(pid));
-    if (!maps.open(QIODevice::ReadOnly) || !mem.open(QIODevice::ReadOnly))
-        return -1;
-    int count = 0;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 2 || !f.at(1).startsWith('r') || line.contains("[vvar]"))
-            continue;
-        const QList<QByteArray> range = f.at(0).split('-');
-        bool ok1 = false, ok2 = false;
-        const qulonglong from = range.value(0).toULongLong(&ok1, 16);
-        const qulonglong to = range.value(1).toULongLong(&ok2, 16);
-        if (!ok1 || !ok2 || to <= from || !mem.seek(qint64(from)))
-            continue;
-        const QByteArray bytes = mem.read(qint64(to - from));
-        for (int at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1))
-            ++count;
-    }
-    return count;
-}
 
 }
 
@@ -97,7 +73,7 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     QVERIFY(!variables.contains("ORV_PASSWORD"));
     QVERIFY(!variables.contains(password));
 
-    const int copies = countInMemory(host.processId(), password);
+    const int copies = ProcessMemory::count(host.processId(), password);
     host.kill();
     host.waitForFinished(HealthyMs);
     if (copies < 0)
