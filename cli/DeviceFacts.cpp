@@ -31,7 +31,7 @@ QJsonObject DeviceFacts::storagePage(const QByteArray& r)
     const char* b = r.constData();
     const int n = r.size();
     QJsonArray disks;
-    for (int l = 0; l < 2; ++l) {
+    for (int l = 0; l < S::Lists; ++l) {
         const int list = l == 0 ? S::FirstList : S::SecondList;
         if (!RB::i32(b, n, list + S::ListAnswered))
             continue;
@@ -116,8 +116,8 @@ void DeviceFacts::check(const QJsonObject& facts, const QString& path, JsonCheck
     if (facts.contains(QLatin1String("disks")) && !check.failed()) {
         const QString dpath = JsonCheck::at(path, QStringLiteral("disks"));
         const QJsonValue disks = facts.value(QLatin1String("disks"));
-        if (!disks.isArray() || disks.toArray().size() > 2 * S::MaxEntries) {
-            check.fail(dpath, QStringLiteral("expected a list of at most %1 disks").arg(2 * S::MaxEntries));
+        if (!disks.isArray() || disks.toArray().size() > S::Lists * S::MaxEntries) {
+            check.fail(dpath, QStringLiteral("expected a list of at most %1 disks").arg(S::Lists * S::MaxEntries));
             return;
         }
         const QJsonArray list = disks.toArray();
@@ -128,7 +128,10 @@ void DeviceFacts::check(const QJsonObject& facts, const QString& path, JsonCheck
             const struct {
                 const char* key;
                 qint64 min, max;
-            } numbers[] = {{"list", 1, 2}, {"disk", 1, 256}, {"freeMB", 0, 0xFFFFFFFFLL}, {"totalMB", 0, 0xFFFFFFFFLL}};
+            } numbers[] = {{"list", 1, S::Lists},
+                           {"disk", 1, 0xFF + 1}, // a one-byte disk number, shown from 1
+                           {"freeMB", 0, 0xFFFFFFFFLL},
+                           {"totalMB", 0, 0xFFFFFFFFLL}};
             for (const auto& f : numbers)
                 if (disk.contains(QLatin1String(f.key)) && !check.failed())
                     check.integer(disk.value(QLatin1String(f.key)), JsonCheck::at(p, QLatin1String(f.key)), f.min, f.max);
