@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -80,7 +81,13 @@ QString FieldList::text(const QJsonValue& v)
     case QJsonValue::Undefined:
     case QJsonValue::Null: return QStringLiteral("(none)");
     case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return QString::number(qint64(v.toDouble()));
+    case QJsonValue::Double: {
+        // Out-of-range doubles would make the cast undefined; show them as they are.
+        const double d = v.toDouble();
+        if (d >= -9007199254740992.0 && d <= 9007199254740992.0 && d == std::floor(d))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
     case QJsonValue::String: return v.toString().isEmpty() ? QStringLiteral("\"\"") : v.toString();
     case QJsonValue::Array: {
         QStringList periods;

@@ -4,6 +4,7 @@
 #include "pages/recordplan/RecordPlanRecord.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace P = RecordPlanRecord;
 
@@ -87,7 +88,7 @@ bool ValueNames::fromJson(Kind kind, const QJsonValue& v, int min, int max, int*
         return false;
     }
     const double d = v.toDouble();
-    if (!v.isDouble() || d != double(qint64(d)) || d < min || d > max) {
+    if (!v.isDouble() || !(d >= min && d <= max) || d != std::floor(d)) {
         *why = QStringLiteral("expected a name or an integer %1..%2").arg(min).arg(max);
         return false;
     }
@@ -107,7 +108,7 @@ bool ValueNames::flagFromJson(const QJsonValue& v, int max, int* byte, QString* 
         return true;
     }
     const double d = v.toDouble();
-    if (!v.isDouble() || d != double(qint64(d)) || d < 0 || d > max) {
+    if (!v.isDouble() || !(d >= 0 && d <= max) || d != std::floor(d)) {
         *why = QStringLiteral("expected true, false or an integer 0..%1").arg(max);
         return false;
     }

@@ -45,6 +45,8 @@ for t in "${targets[@]}"; do
     # Qt 5's JSON parser itself loses memory on some malformed documents, so memory grows
     # slowly over millions of inputs.
     profile|state) args+=(-max_len=16384 -rss_limit_mb=4096); asan=detect_leaks=0 ;;
+    # The same parser; a refused key given twice never reaches it, other malformed text does.
+    document) args+=(-max_len=16384 -rss_limit_mb=4096) ;;
     *) args+=(-max_len=16384) ;;
   esac
   log="$build/fuzz-$name.log"

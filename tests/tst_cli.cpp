@@ -514,6 +514,12 @@ private Q_SLOTS:
                                       << "device.macs.1: expected a text";
         QTest::newRow("device: a flag as a text") << document(encodeField(1, "main", "on", "yes"))
                                                   << "settings.encode.channels.1.main.on: expected true, false or an integer 0..255";
+        // Far outside any integer: refused, never converted first.
+        QTest::newRow("a flag of 1e300") << head + R"("settings": {"encode": {"channels": {"1": {"main": {"on": 1e300}}}}}})"
+                                         << "settings.encode.channels.1.main.on: expected true, false or an integer 0..255";
+        QTest::newRow("a coded field of -1e300")
+            << head + R"("settings": {"encode": {"channels": {"1": {"main": {"quality": -1e300}}}}}})"
+            << "settings.encode.channels.1.main.quality: expected a name or an integer";
         QTest::newRow("raw of the wrong size")
             << QByteArray("{\"format\": \"orvconfig-settings\", \"formatVersion\": 1, \"raw\": {\"tcpip\": \"AAAAAAAA\"}}")
             << "raw.tcpip: 6 bytes, a tcpip record has 2424";
