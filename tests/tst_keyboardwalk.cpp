@@ -276,13 +276,17 @@ private Q_SLOTS:
         // The window system hands the keyboard to the new window.
         QApplication::setActiveWindow(editor);
         QVERIFY(QTest::qWaitForWindowActive(editor));
-        const QList<QWidget*> editorChain = FocusWalk::tabChainInside(editor);
-        QVERIFY2(FocusWalk::readingOrderFault(editorChain, editor).isEmpty(),
-                 qPrintable(FocusWalk::readingOrderFault(editorChain, editor)));
-
         auto* start = editor->findChild<QTimeEdit*>("start1");
         auto* end = editor->findChild<QTimeEdit*>("end1");
         auto* regular = editor->findChild<QCheckBox*>("regular1");
+        // The keyboard starts at the first period, not at the close button.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start));
+        // One step back is the close button, the first control in reading order.
+        typeKey(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), editor->findChild<QWidget*>("exitButton"));
+        const QList<QWidget*> editorChain = FocusWalk::tabChainInside(editor);
+        QVERIFY2(FocusWalk::readingOrderFault(editorChain, editor).isEmpty(),
+                 qPrintable(FocusWalk::readingOrderFault(editorChain, editor)));
         QVERIFY(FocusWalk::tabTo(start));
         QTest::keyClicks(start, "093000");
         QCOMPARE(start->time(), QTime(9, 30));

@@ -285,6 +285,12 @@ void TimerSetDlg::ckeck_all(int nState)
             box->setChecked(nState != 0);
 }
 
+void TimerSetDlg::showEvent(QShowEvent* event)
+{
+    DropShadowWidget::showEvent(event);
+    m_rows[0].start->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void TimerSetDlg::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -42,6 +42,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Each opening starts at the first period's start time, not at the close button.
+    void showEvent(QShowEvent* event) override;
     // Escape cancels; Return and Enter press only a focused button.
     void keyPressEvent(QKeyEvent* event) override;
     // The time edits: a click selects the part under it, and Tab goes on to the next control.
