@@ -78,5 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_page->SetConfig(record.data(), n - 1);
     if (g_page->GetConfig(out.data(), n - 1) != 0)
         abort();
+    // No event loop runs here: hand over what the page posted (repaints, deferred deletes),
+    // as the console's loop would, so memory shows what the page itself keeps.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

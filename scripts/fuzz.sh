@@ -45,7 +45,8 @@ for t in "${targets[@]}"; do
     # Qt 5's JSON parser itself loses memory on some malformed documents, so memory grows
     # slowly over millions of inputs.
     profile|state) args+=(-max_len=16384 -rss_limit_mb=4096); asan=detect_leaks=0 ;;
-    # The same parser; a refused key given twice never reaches it, other malformed text does.
+    # Freed texts of ever longer inputs fill the sanitizer's quarantine: over a million
+    # inputs that passes 2 GB, while without the quarantine the target stays near 100 MB.
     document) args+=(-max_len=16384 -rss_limit_mb=4096) ;;
     *) args+=(-max_len=16384) ;;
   esac
