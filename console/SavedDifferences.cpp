@@ -32,24 +32,22 @@ QStringList encodeDifferences(const QByteArray& sentBytes, const QByteArray& sto
                                     EncodeLayout::MaxLocalChannels + EncodeLayout::MaxNetChannels);
     for (int ch = 0; ch < channels; ++ch) {
         for (bool main : {true, false}) {
+            const auto compare = [&](const char* field, long long storedValue, long long sentValue) {
+                if (storedValue != sentValue)
+                    out << line(field, storedValue, sentValue, ch, main);
+            };
+            const char* const bitRate = QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate");
+            const char* const frameRate = QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate");
             if (sent.isNetworkChannel(ch)) {
                 const int i = sent.networkIndex(ch);
                 if (i < 0 || i >= EncodeLayout::MaxNetChannels)
                     continue;
-                if (stored.netBitRate(main, i) != sent.netBitRate(main, i))
-                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate"), stored.netBitRate(main, i),
-                                sent.netBitRate(main, i), ch, main);
-                if (stored.netFrameRate(main, i) != sent.netFrameRate(main, i))
-                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate"), stored.netFrameRate(main, i),
-                                sent.netFrameRate(main, i), ch, main);
+                compare(bitRate, stored.netBitRate(main, i), sent.netBitRate(main, i));
+                compare(frameRate, stored.netFrameRate(main, i), sent.netFrameRate(main, i));
             } else if (ch < EncodeLayout::MaxLocalChannels) {
                 const int stream = EncodeRecord::streamOf(main);
-                if (stored.bitRate(ch, stream) != sent.bitRate(ch, stream))
-                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate"), stored.bitRate(ch, stream),
-                                sent.bitRate(ch, stream), ch, main);
-                if (stored.frameRate(ch, stream) != sent.frameRate(ch, stream))
-                    out << line(QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate"), stored.frameRate(ch, stream),
-                                sent.frameRate(ch, stream), ch, main);
+                compare(bitRate, stored.bitRate(ch, stream), sent.bitRate(ch, stream));
+                compare(frameRate, stored.frameRate(ch, stream), sent.frameRate(ch, stream));
             }
         }
     }
