@@ -4,6 +4,7 @@
 #include "cli/HostList.h"
 #include "cli/HostRunner.h"
 #include "cli/PasswordSource.h"
+#include "host/PasswordPrompt.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,9 +71,10 @@ struct Options {
     QCommandLineOption force{"force", "apply: write a file made for another model or channel count."};
     QCommandLineOption hosts{"hosts", "Run against every recorder of FILE (ADDRESS[:PORT] [USER] per line; --port and --user "
                              "are the defaults).", "FILE"};
+    const int jobsDefault = defaultJobs();
     QCommandLineOption jobs{"jobs", QStringLiteral("With --hosts: recorders worked on at once (default: one per core, "
-                                                   "here %1; at most %2).").arg(defaultJobs()).arg(MaxJobs), "N",
-                            QString::number(defaultJobs())};
+                                                   "here %1; at most %2).").arg(jobsDefault).arg(MaxJobs), "N",
+                            QString::number(jobsDefault)};
     QCommandLineOption timeout{"timeout", "With --hosts: seconds one recorder may take (default 120).", "S",
                                QString::number(DefaultTimeoutS)};
     QCommandLineOption passwordFile{"password-file", "Read the password from FILE (mode 0600); - reads it from standard "
@@ -246,7 +248,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
         }
     }
     QVector<RecorderSession::Target> targets;
-    int jobs = defaultJobs();
+    int jobs = o.jobsDefault;
     int timeoutS = DefaultTimeoutS;
     if (hosts) {
         QString why;
@@ -275,7 +277,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
 
     if (!hosts) {
         const CliCommand::Result r = CliCommand::run(req);
-        PasswordSource::wipe(&req.password);
+        wipePassword(&req.password);
         if (worker) {
             QJsonObject line = r.json;
             line.insert(QStringLiteral("summary"), r.summary);
@@ -321,7 +323,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
     };
     // The runner keeps the one buffer and wipes it when it ends.
     HostRunner runner(QCoreApplication::applicationFilePath(), argsFor, req.password, jobs, timeoutS * 1000);
-    PasswordSource::wipe(&req.password);
+    wipePassword(&req.password);
     int worst = Cli::ExitOk;
     runner.run(targets, [&](const HostRunner::Outcome& outcome) {
         worst = qMax(worst, outcome.exit);

@@ -118,10 +118,14 @@ bool HostList::parse(const QByteArray& text, int defaultPort, const QString& def
 {
     out->clear();
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    // Every address a listed recorder resolves to, with its port, and the line that listed it.
-    QHash<QString, int> seen;
+    // Every address a listed recorder resolves to, with its port: the line that listed it
+    // first and how that line spelt the address.
+    struct Listing {
+        int line;
+        QString spelling;
+    };
+    QHash<QString, Listing> seen;
     QHash<QString, QStringList> resolved;   // one lookup per name, however often it is listed
-    QHash<int, QString> listed;             // the address as each line spelt it
     int lineNumber = 0;
     for (int from = 0; from <= text.size(); ++lineNumber) {
         int to = text.indexOf('\n', from);
@@ -157,21 +161,21 @@ bool HostList::parse(const QByteArray& text, int defaultPort, const QString& def
         auto names = resolved.find(t.address);
         if (names == resolved.end())
             names = resolved.insert(t.address, resolve(t.address, lookup));
+        QStringList keys;
         for (const QString& a : qAsConst(*names)) {
-            const QString key = a + QLatin1Char(' ') + QString::number(t.port);
-            const auto first = seen.constFind(key);
+            keys << a + QLatin1Char(' ') + QString::number(t.port);
+            const auto first = seen.constFind(keys.last());
             if (first != seen.constEnd()) {
                 // The first line is named only when it spells the recorder otherwise.
                 *error = QStringLiteral("line %1: %2 is listed twice").arg(lineNumber + 1).arg(t.name());
-                if (listed.value(first.value() - 1) != t.address)
-                    *error += QStringLiteral(" (line %1 names the same recorder)").arg(first.value());
+                if (first->spelling != t.address)
+                    *error += QStringLiteral(" (line %1 names the same recorder)").arg(first->line);
                 return false;
             }
         }
-        for (const QString& a : qAsConst(*names))
-            seen.insert(a + QLatin1Char(' ') + QString::number(t.port), lineNumber + 1);
+        for (const QString& key : qAsConst(keys))
+            seen.insert(key, Listing{lineNumber + 1, t.address});
         out->append(t);
-        listed.insert(lineNumber, t.address);
     }
     if (out->isEmpty()) {
         *error = QStringLiteral("no recorder listed");

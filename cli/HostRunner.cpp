@@ -1,7 +1,7 @@
 #include "cli/HostRunner.h"
 
 #include "cli/CliCommand.h"
-#include "cli/PasswordSource.h"
+#include "host/PasswordPrompt.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -21,7 +21,7 @@ HostRunner::HostRunner(const QString& program, std::function<QStringList(const R
 
 HostRunner::~HostRunner()
 {
-    PasswordSource::wipe(&m_password);
+    wipePassword(&m_password);
 }
 
 namespace {

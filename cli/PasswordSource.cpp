@@ -3,7 +3,6 @@
 #include "host/PasswordPrompt.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +16,7 @@ constexpr int MaxPassword = 4096;
 // whole first: a growing one would leave parts of the password in the blocks it outgrew.
 bool readLine(int fd, QByteArray* line)
 {
-    PasswordSource::wipe(line);
+    wipePassword(line);
     line->reserve(MaxPassword + 1);
     char c = 0;
     for (;;) {
@@ -39,36 +38,6 @@ bool readLine(int fd, QByteArray* line)
 
 } // namespace
 
-void PasswordSource::wipe(QByteArray* secret)
-{
-    if (!secret->isDetached())
-        secret->clear();   // another holder's buffer: theirs to wipe
-    volatile char* p = secret->data();
-    for (int i = 0; i < secret->size(); ++i)
-        p[i] = 0;
-    secret->clear();
-}
-
-bool PasswordSource::takeFromEnvironment(QByteArray* password)
-{
-    static const char Name[] = "ORV_PASSWORD";
-    char* value = std::getenv(Name);
-    if (!value)
-        return false;
-    const size_t length = std::strlen(value);
-    wipe(password);
-    password->reserve(int(length) + 1);
-    password->append(value, int(length));
-    // unsetenv only drops the pointer; the text itself stays in the block the process was
-    // started with, so it is zeroed there, name included.
-    char* entry = value - (sizeof Name);
-    ::unsetenv(Name);
-    volatile char* p = entry;
-    for (size_t i = 0; i < sizeof Name + length; ++i)
-        p[i] = 0;
-    return true;
-}
-
 bool PasswordSource::readFile(const QString& path, QByteArray* password, QString* error)
 {
     if (path == QLatin1String("-")) {
@@ -80,7 +49,7 @@ bool PasswordSource::readFile(const QString& path, QByteArray* password, QString
         }
         if (readLine(STDIN_FILENO, password) && !password->isEmpty())
             return true;
-        wipe(password);
+        wipePassword(password);
         *error = QStringLiteral("--password-file -: no password on the first line of standard input");
         return false;
     }
@@ -100,7 +69,7 @@ bool PasswordSource::readFile(const QString& path, QByteArray* password, QString
     const bool ok = readLine(fd, password);
     ::close(fd);
     if (!ok || password->isEmpty()) {
-        wipe(password);
+        wipePassword(password);
         *error = QStringLiteral("%1: no password on its first line").arg(path);
         return false;
     }
@@ -111,7 +80,7 @@ bool PasswordSource::readStdin(QByteArray* password)
 {
     if (readLine(STDIN_FILENO, password))
         return true;
-    wipe(password);
+    wipePassword(password);
     return false;
 }
 
@@ -120,11 +89,11 @@ bool PasswordSource::obtain(const QString& passwordFile, const QString& prompt, 
 {
     if (!passwordFile.isEmpty()) {
         if (taken)
-            wipe(taken);   // the file is what counts; the variable's text goes now
+            wipePassword(taken);   // the file is what counts; the variable's text goes now
         return readFile(passwordFile, password, error);
     }
     if (taken && !taken->isNull()) {
-        wipe(password);
+        wipePassword(password);
         password->swap(*taken);
         return true;
     }

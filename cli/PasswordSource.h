@@ -13,12 +13,6 @@ public:
     // (and leave it), as a caller in a test does. Taken's buffer becomes *password's.
     static bool obtain(const QString& passwordFile, const QString& prompt, QByteArray* password, QString* error,
                        QByteArray* taken = nullptr);
-    // Moves ORV_PASSWORD into *password: the variable is removed and its "NAME=value" text
-    // zeroed where it lies, so neither /proc/PID/environ, a core nor a worker finds it. For
-    // main(), before any other thread exists; false when the variable is not set.
-    static bool takeFromEnvironment(QByteArray* password);
-    // Zeroes the buffer in a way the optimiser keeps, then empties it.
-    static void wipe(QByteArray* secret);
     // The file's first line; refused unless it is a regular file of this user that no one
     // else may read or write (mode 0600 or 0400). "-": the first line of standard input,
     // refused when that is a terminal.

@@ -1,6 +1,6 @@
 // orvconfig-cli: backs up, compares and applies recorder settings from the command line.
 #include "cli/CliApp.h"
-#include "cli/PasswordSource.h"
+#include "host/PasswordPrompt.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -8,12 +8,12 @@
 int main(int argc, char** argv)
 {
     QByteArray password;
-    PasswordSource::takeFromEnvironment(&password);
+    takePasswordFromEnvironment(&password);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvconfig-cli"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int status = CliApp::run(QCoreApplication::arguments(), out, err, &password);
-    PasswordSource::wipe(&password);
+    wipePassword(&password);
     return status;
 }

@@ -1,6 +1,10 @@
 #include "host/PasswordPrompt.h"
 
+#include "client/SecretText.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,4 +45,30 @@ bool readPasswordFromTerminal(const QString& prompt, QByteArray* password)
     if (::write(fd, "\n", 1) < 0) { /* the newline is only cosmetic */ }
     ::close(fd);
     return true;
+}
+
+bool takePasswordFromEnvironment(QByteArray* password)
+{
+    static const char Name[] = "ORV_PASSWORD";
+    char* value = std::getenv(Name);
+    if (!value)
+        return false;
+    const size_t length = std::strlen(value);
+    wipePassword(password);
+    password->reserve(int(length) + 1);
+    password->append(value, int(length));
+    // unsetenv only drops the pointer; the text itself stays in the block the process was
+    // started with, so it is zeroed there, name included ("ORV_PASSWORD=" precedes the value).
+    char* entry = value - (sizeof Name);
+    ::unsetenv(Name);
+    SecretText::wipe(entry, sizeof Name + length);
+    return true;
+}
+
+void wipePassword(QByteArray* password)
+{
+    if (!password->isDetached())
+        password->clear();
+    SecretText::wipe(password->data(), size_t(password->size()));
+    password->clear();
 }

@@ -15,8 +15,6 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <cstdlib>
-#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -49,13 +47,6 @@ bool onlyQtOptionsUnknown(const QStringList& unknown)
     return true;
 }
 
-void wipe(QByteArray* text)
-{
-    volatile char* p = text->data();
-    for (int i = 0; i < text->size(); ++i)
-        p[i] = 0;
-    text->clear();
-}
 
 bool copyToStandardOutput(const QString& fileName)
 {
@@ -67,26 +58,6 @@ bool copyToStandardOutput(const QString& fileName)
     return out.write(png) == png.size() && out.flush();
 }
 
-// Takes ORV_PASSWORD out of the environment: the variable is removed and its whole
-// "NAME=value" text wiped where it lies (which also blanks it in /proc/PID/environ), so
-// neither a core nor a child process finds it. Runs before any other thread exists.
-bool takePasswordFromEnvironment(QByteArray* password)
-{
-    static const char Name[] = "ORV_PASSWORD";
-    char* value = std::getenv(Name);
-    if (!value)
-        return false;
-    const size_t length = std::strlen(value);
-    password->reserve(int(length) + 1);
-    password->append(value, int(length));
-    // The text stays where it is when the variable goes; only the pointer to it is dropped.
-    char* entry = value - (sizeof Name); // "ORV_PASSWORD=" precedes the value
-    ::unsetenv(Name);
-    volatile char* p = entry;
-    for (size_t i = 0; i < sizeof Name + length; ++i)
-        p[i] = 0;
-    return true;
-}
 }
 
 int main(int argc, char** argv)
@@ -212,7 +183,7 @@ int main(int argc, char** argv)
         }
         // A one-time account: nothing about it outlives this process.
         user = "demo-" + KvAuth::randomBytes(3).toHex();
-        wipe(&password);
+        wipePassword(&password);
         password = KvAuth::randomBytes(12).toBase64();
         recorder->model().addAccount(QString::fromLatin1(user), password, sim::AccountRole::Administrator);
         if (!recorder->start(QHostAddress::LocalHost, 0, &error)) {
@@ -250,10 +221,10 @@ int main(int argc, char** argv)
         OrvConfig config;
         // The console copies the password before it runs its loop, and keeps that copy for
         // logging in again; the host's copy goes as soon as the loop starts.
-        QTimer::singleShot(0, [&password] { wipe(&password); });
+        QTimer::singleShot(0, [&password] { wipePassword(&password); });
         result = config.Init(address.data(), port, user.data(), password.data(), nullptr);
     }
-    wipe(&password);
+    wipePassword(&password);
     if (recorder)
         recorder->stop();
     if (shot && !shot->succeeded())

@@ -87,7 +87,7 @@ TcpIpDlg::TcpIpDlg(QWidget* parent, int buttons, bool movable)
     m_cardBox->setAccessibleName(m_cardCaption->text());
     m_dhcpCaption->setBuddy(m_dhcpBox);
     m_dhcpBox->setAccessibleName(m_dhcpCaption->text());
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < AddressFieldCount; ++i) {
         const AddressField f = addressField(i);
         f.caption->setBuddy(f.edit);
         f.edit->setAddressName(f.caption->text());
@@ -214,7 +214,7 @@ TcpIpDlg::AddressField TcpIpDlg::addressField(int i) const
                                    {m_gatewayEdit, m_gatewayCaption},
                                    {m_firstDnsEdit, m_firstDnsCaption},
                                    {m_alternateDnsEdit, m_alternateDnsCaption}};
-    return fields[qBound(0, i, 4)];
+    return fields[qBound(0, i, AddressFieldCount - 1)];
 }
 
 bool TcpIpDlg::findGap(const unsigned char* outgoing, int* card, int* field) const

@@ -46,6 +46,7 @@ private:
     void collectDns(unsigned char* record, bool onlyEdited) const;
     bool collectCardInto(unsigned char* record) const;
     // The five address fields in the order IP, mask, gateway, first DNS, alternate DNS.
+    static constexpr int AddressFieldCount = 5;
     struct AddressField {
         CIPLineEdit* edit;
         QLabel* caption;
