@@ -57,7 +57,7 @@ const char* const Description =
     "\n"
     "The password comes from --password-file, ORV_PASSWORD or the terminal, never from an argument.\n"
     "Exit status: 0 ok, 1 differs, 2 bad input, 3 adapted, 4 other recorder, 5 refused, 6 unreachable,\n"
-    "7 worker failed; with --hosts the highest of all recorders.";
+    "7 worker failed or output lost; with --hosts the highest of all recorders.";
 
 struct Options {
     QCommandLineOption address{"address", "Recorder address.", "ADDRESS", "127.0.0.1"};

@@ -4,9 +4,9 @@
 #include "cli/DeviceFacts.h"
 #include "cli/FieldList.h"
 #include "cli/RecordSet.h"
+#include "output/CommittedFile.h"
 
 #include <QJsonArray>
-#include <QSaveFile>
 
 using Cli::Page;
 
@@ -163,9 +163,9 @@ void CliCommand::exportTo(const Request& r, const RecordSet& records, Result* ou
     if (r.outPath == QLatin1String("-")) {
         out->exported = doc.toJson();
     } else {
-        QSaveFile f(r.outPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(doc.toJson()) < 0 || !f.commit())
-            return fail(out, Cli::ExitBadInput, QStringLiteral("%1: cannot write: %2").arg(r.outPath, f.errorString()));
+        QString why;
+        if (!CommittedFile::write(r.outPath, doc.toJson(), &why))
+            return fail(out, Cli::ExitBadInput, QStringLiteral("%1: cannot write: %2").arg(r.outPath, why));
     }
     out->json.insert(QStringLiteral("file"), r.outPath);
     out->json.insert(QStringLiteral("pages"), QJsonArray::fromStringList(pages));

@@ -16,7 +16,7 @@ enum Exit {
     ExitMismatch = 4,    // apply: the file is for another model, channel count or unit (see --force)
     ExitRefused = 5,     // the recorder refused the login or a write
     ExitUnreachable = 6, // no connection, no answer in time, or the connection was lost
-    ExitFailed = 7       // --hosts: a worker crashed or could not be started
+    ExitFailed = 7       // --hosts: a worker crashed or could not be started; or standard output was lost
 };
 
 enum class Page { Version, TcpIp, Encode, RecordPlan, Storage };

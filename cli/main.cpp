@@ -1,12 +1,15 @@
 // orvconfig-cli: backs up, compares and applies recorder settings from the command line.
 #include "cli/CliApp.h"
+#include "cli/CliTypes.h"
 #include "host/PasswordPrompt.h"
+#include "output/StandardOutput.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    StandardOutput::checkAtExit("orvconfig-cli", Cli::ExitFailed);
     QByteArray password;
     takePasswordFromEnvironment(&password);
     QCoreApplication app(argc, argv);
@@ -15,5 +18,6 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     const int status = CliApp::run(QCoreApplication::arguments(), out, err, &password);
     wipePassword(&password);
+    StandardOutput::flush(out); // a loss ends the program with ExitFailed as it exits
     return status;
 }

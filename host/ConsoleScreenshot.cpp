@@ -1,8 +1,11 @@
 #include "host/ConsoleScreenshot.h"
 
+#include "output/CommittedFile.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QMetaObject>
@@ -113,8 +116,11 @@ void ConsoleScreenshot::poll()
     if (!m_select.isEmpty() && !m_selected && !late) {
         m_selected = true;
         m_stableTicks = 0;
-        if (!selectItem(console))
+        if (!selectItem(console)) {
             std::fprintf(stderr, "orvconfig-host: no tree item \"%s\"\n", qPrintable(m_select));
+            m_itemMissing = true;
+            close(console, nullptr);
+        }
         return;
     }
     if (m_channel > 0 && !m_channelSelected && !late) {
@@ -142,16 +148,30 @@ void ConsoleScreenshot::poll()
 
 void ConsoleScreenshot::finish(QWidget* console)
 {
-    m_done = true;
-    m_timer->stop();
     QWidget* editor = m_editDay >= 0 ? findEditor() : nullptr;
     if (m_editDay >= 0 && !editor) {
         std::fprintf(stderr, "orvconfig-host: the period editor did not open\n");
     } else {
-        m_ok = (editor ? editor : console)->grab().toImage().save(m_file, "PNG");
-        if (!m_ok)
-            std::fprintf(stderr, "orvconfig-host: cannot write %s\n", qPrintable(m_file));
+        QBuffer buffer(&m_png);
+        QString why;
+        if (!buffer.open(QIODevice::WriteOnly) || !(editor ? editor : console)->grab().toImage().save(&buffer, "PNG"))
+            why = QStringLiteral("the picture cannot be made into a PNG");
+        else if (!m_file.isEmpty())
+            CommittedFile::write(m_file, m_png, &why);
+        m_ok = why.isEmpty();
+        if (!m_ok) {
+            std::fprintf(stderr, "orvconfig-host: cannot write %s: %s\n",
+                         qPrintable(m_file.isEmpty() ? QStringLiteral("the screenshot") : m_file), qPrintable(why));
+            m_png.clear();
+        }
     }
+    close(console, editor);
+}
+
+void ConsoleScreenshot::close(QWidget* console, QWidget* editor)
+{
+    m_done = true;
+    m_timer->stop();
     if (editor)
         QMetaObject::invokeMethod(editor, "close_plan", Qt::QueuedConnection);
     QMetaObject::invokeMethod(console, "close_dlg", Qt::QueuedConnection);

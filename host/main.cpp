@@ -5,15 +5,14 @@
 #include "host/HostLanguage.h"
 #include "host/PasswordPrompt.h"
 #include "kvnetsdk/proto/Auth.h"
+#include "output/StandardOutput.h"
 #include "recorder-sim/RecorderSim.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFont>
 #include <QHostAddress>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -47,21 +46,11 @@ bool onlyQtOptionsUnknown(const QStringList& unknown)
     return true;
 }
 
-
-bool copyToStandardOutput(const QString& fileName)
-{
-    QFile in(fileName);
-    QFile out;
-    if (!in.open(QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
-        return false;
-    const QByteArray png = in.readAll();
-    return out.write(png) == png.size() && out.flush();
-}
-
 }
 
 int main(int argc, char** argv)
 {
+    StandardOutput::checkAtExit("orvconfig-host", 1);
     QByteArray password;
     const bool passwordFromEnvironment = takePasswordFromEnvironment(&password);
     QCommandLineParser parser;
@@ -201,14 +190,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // "-" grabs into a file of a private folder, copied to standard output after the console closed.
-    QTemporaryDir shotDir;
+    // "-" keeps the picture for standard output, written once the console has closed.
     const bool shotToOutput = parser.value(shotOpt) == QLatin1String("-");
-    const QString shotFile = shotToOutput ? shotDir.filePath(QStringLiteral("console.png")) : parser.value(shotOpt);
-    if (shotToOutput && !shotDir.isValid()) {
-        std::fprintf(stderr, "orvconfig-host: no temporary folder for the screenshot\n");
-        return 1;
-    }
+    const QString shotFile = shotToOutput ? QString() : parser.value(shotOpt);
     std::unique_ptr<ConsoleScreenshot> shot;
     if (parser.isSet(shotOpt)) {
         shot = std::make_unique<ConsoleScreenshot>(shotFile, parser.value(selectOpt),
@@ -227,11 +211,11 @@ int main(int argc, char** argv)
     wipePassword(&password);
     if (recorder)
         recorder->stop();
+    if (shot && shot->itemMissing())
+        return 2;
     if (shot && !shot->succeeded())
         return 1;
-    if (shot && shotToOutput && !copyToStandardOutput(shotFile)) {
-        std::fprintf(stderr, "orvconfig-host: cannot write the screenshot to standard output\n");
-        return 1;
-    }
+    if (shot && shotToOutput && !StandardOutput::write(shot->png()))
+        return 1; // said as the program exits
     return result ? 0 : 1;
 }

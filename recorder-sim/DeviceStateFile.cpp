@@ -1,6 +1,7 @@
 #include "recorder-sim/DeviceStateFile.h"
 
 #include "client/kvnetsdk.h"
+#include "output/CommittedFile.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/DiskState.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace sim {
@@ -148,15 +148,10 @@ bool DeviceStateFile::save(const DeviceImage& d) const
 {
     if (m_path.isEmpty())
         return true;
-    // QSaveFile writes beside the file and renames, so a crash leaves the old or the new state.
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        qWarning() << "recorder-sim: cannot write state file" << m_path << f.errorString();
-        return false;
-    }
-    f.write(QJsonDocument(json(d)).toJson());
-    if (!f.commit()) {
-        qWarning() << "recorder-sim: cannot write state file" << m_path << f.errorString();
+    // Written beside the file and renamed over it, so a crash or a full disk leaves the old state.
+    QString why;
+    if (!CommittedFile::write(m_path, QJsonDocument(json(d)).toJson(), &why)) {
+        qWarning("orv-recorder-sim: %s: cannot write the state file: %s", qPrintable(m_path), qPrintable(why));
         return false;
     }
     return true;

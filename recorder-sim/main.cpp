@@ -1,5 +1,6 @@
 // orv-recorder-sim: serves a simulated recorder on a loopback port for the console, the demo
 // host and manual tests.
+#include "output/StandardOutput.h"
 #include "recorder-sim/FleetProfile.h"
 #include "recorder-sim/ProfileReader.h"
 #include "recorder-sim/RecorderSim.h"
@@ -221,6 +222,10 @@ int serveFleet(QCoreApplication& app, const FleetOptions& o)
     out << "orv-recorder-sim listening on " << o.address.toString() << ":" << fleet.firstPort() << "-"
         << fleet.firstPort() + o.count - 1 << ", " << o.count << " recorders\n";
     out.flush();
+    if (!StandardOutput::flush()) {
+        fleet.stop();
+        return 1; // said as the program exits
+    }
     const int rc = app.exec();
     fleet.stop();
     err << "orv-recorder-sim: stopped\n";
@@ -231,6 +236,7 @@ int serveFleet(QCoreApplication& app, const FleetOptions& o)
 
 int main(int argc, char** argv)
 {
+    StandardOutput::checkAtExit("orv-recorder-sim", 1);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orv-recorder-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
@@ -379,6 +385,11 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "orv-recorder-sim listening on " << address.toString() << ":" << recorder.port() << "\n";
     out.flush();
+    // That line is how a caller learns the port: a recorder nobody can find is not started.
+    if (!StandardOutput::flush()) {
+        recorder.stop();
+        return 1; // said as the program exits
+    }
 
     const int rc = app.exec();
     recorder.stop();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the include direction between the layers and prints every include that goes the wrong way
 # as file:line; exits 1 if there is one.
-#  - client/, recorder-sim/, cli/ and kvnetsdk/ never include a widget header: a header of widgets/,
+#  - client/, recorder-sim/, cli/, kvnetsdk/ and output/ never include a widget header: a header of widgets/,
 #    a Qt Widgets header, or any header of ours that declares a class derived (directly or through
 #    our own classes) from a Qt Widgets class, or that includes such a header. The widget-free
 #    record layouts beside the pages are what these folders may take from pages/.
@@ -15,7 +15,7 @@ list=0
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-folders=(console client kvnetsdk pages recorder-sim cli tree widgets host)
+folders=(console client kvnetsdk pages recorder-sim cli tree widgets host output)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -46,7 +46,7 @@ cat >"$work/layers.awk" <<'AWK'
 function dirname(p) { return (p ~ /\//) ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "." }
 function basename(p) { sub(/.*\//, "", p); return p }
 function ishead(p) { return p ~ /\.(h|hh|hpp|hxx)$/ }
-function lower(p) { return p ~ /^(client|recorder-sim|cli|kvnetsdk)\// }
+function lower(p) { return p ~ /^(client|recorder-sim|cli|kvnetsdk|output)\// }
 # Folds "." and ".."; "" for a path that leaves the source root.
 function norm(p,   n, part, i, k, stack, out) {
   n = split(p, part, "/"); k = 0

@@ -106,8 +106,8 @@ private Q_SLOTS:
         for (const QString& flag : {QString("--version"), QString("-v")}) {
             const Run r = program({flag});
             QCOMPARE(r.exit, 0);
-            QVERIFY2(QRegularExpression("^orvconfig-cli \\d+\\.\\d+\\.\\d+(\\.\\d+)?\n$").match(QString::fromUtf8(r.out)).hasMatch(),
-                     r.out.constData());
+            // The project's version as every other program and package says it.
+            QCOMPARE(r.out, QByteArray("orvconfig-cli " ORV_VERSION "\n"));
             QVERIFY(r.err.isEmpty());
         }
     }

@@ -34,9 +34,10 @@ SimProcess::~SimProcess()
         stop();
 }
 
-bool SimProcess::start(const QStringList& args)
+bool SimProcess::start(const QStringList& args, const QProcessEnvironment& extra)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
     // Under the address sanitizer freed memory is held back for a while; a small hold keeps
     // the resident size a measure of what the simulator keeps.
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));

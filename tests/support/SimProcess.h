@@ -26,7 +26,8 @@ public:
 
     // Starts it and waits for the line naming the (first) port; false, with stderr in
     // errorText(), when it ended or said nothing in time.
-    bool start(const QStringList& args);
+    // extra: variables set for it besides the test's own.
+    bool start(const QStringList& args, const QProcessEnvironment& extra = QProcessEnvironment());
     // SIGTERM, then the exit; its exit code, or -1 when it did not stop cleanly.
     int stop();
     quint16 port() const { return m_port; }
