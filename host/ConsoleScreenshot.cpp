@@ -153,12 +153,10 @@ void ConsoleScreenshot::finish(QWidget* console)
         std::fprintf(stderr, "orvconfig-host: the period editor did not open\n");
     } else {
         QBuffer buffer(&m_png);
-        QString why;
-        if (!buffer.open(QIODevice::WriteOnly) || !(editor ? editor : console)->grab().toImage().save(&buffer, "PNG"))
-            why = QStringLiteral("the picture cannot be made into a PNG");
-        else if (!m_file.isEmpty())
-            CommittedFile::write(m_file, m_png, &why);
-        m_ok = why.isEmpty();
+        QString why = QStringLiteral("the picture cannot be made into a PNG");
+        m_ok = buffer.open(QIODevice::WriteOnly) && (editor ? editor : console)->grab().toImage().save(&buffer, "PNG");
+        if (m_ok && !m_file.isEmpty())
+            m_ok = CommittedFile::write(m_file, m_png, &why);
         if (!m_ok) {
             std::fprintf(stderr, "orvconfig-host: cannot write %s: %s\n",
                          qPrintable(m_file.isEmpty() ? QStringLiteral("the screenshot") : m_file), qPrintable(why));

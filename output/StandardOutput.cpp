@@ -14,13 +14,15 @@ namespace {
 
 const char* g_program = "";
 int g_failureStatus = EXIT_FAILURE;
-int g_firstLoss = 0;     // the errno of the first failure seen, for the message
+bool g_lost = false;
+int g_firstLoss = 0;       // the errno of the first failure seen, for the message
 char g_lossText[256] = {}; // or Qt's words for it, when Qt saw it first
 
 bool lost()
 {
     if (g_firstLoss == 0)
         g_firstLoss = errno;
+    g_lost = true;
     return false;
 }
 
@@ -35,7 +37,7 @@ void closeAtExit()
         errno = 0;
         ok = std::fclose(stdout) == 0 || (!pending && errno == EBADF) || lost();
     }
-    if (ok)
+    if (ok && !g_lost)
         return;
     if (g_lossText[0] != '\0')
         std::fprintf(stderr, "%s: cannot write to standard output: %s\n", g_program, g_lossText);
@@ -76,7 +78,11 @@ bool StandardOutput::write(const QByteArray& data)
 bool StandardOutput::flush(QTextStream& stream)
 {
     stream.flush();
-    if (stream.status() == QTextStream::WriteFailed && g_lossText[0] == '\0' && g_firstLoss == 0 && stream.device())
+    if (stream.status() != QTextStream::WriteFailed)
+        return flush();
+    if (g_lossText[0] == '\0' && g_firstLoss == 0 && stream.device())
         qstrncpy(g_lossText, stream.device()->errorString().toLocal8Bit().constData(), sizeof g_lossText);
-    return flush() && stream.status() != QTextStream::WriteFailed;
+    flush();
+    g_lost = true;
+    return false;
 }
