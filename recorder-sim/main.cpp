@@ -221,8 +221,7 @@ int serveFleet(QCoreApplication& app, const FleetOptions& o)
     QTextStream out(stdout);
     out << "orv-recorder-sim listening on " << o.address.toString() << ":" << fleet.firstPort() << "-"
         << fleet.firstPort() + o.count - 1 << ", " << o.count << " recorders\n";
-    out.flush();
-    if (!StandardOutput::flush()) {
+    if (!StandardOutput::flush(out)) {
         fleet.stop();
         return 1; // said as the program exits
     }
@@ -384,9 +383,8 @@ int main(int argc, char** argv)
     }
     QTextStream out(stdout);
     out << "orv-recorder-sim listening on " << address.toString() << ":" << recorder.port() << "\n";
-    out.flush();
     // That line is how a caller learns the port: a recorder nobody can find is not started.
-    if (!StandardOutput::flush()) {
+    if (!StandardOutput::flush(out)) {
         recorder.stop();
         return 1; // said as the program exits
     }

@@ -250,6 +250,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void standardOutputLost_data();
     void standardOutputLost();
+    void simulatorNobodyCanFind_data();
+    void simulatorNobodyCanFind();
     void backupOnAFullDisk_data();
     void backupOnAFullDisk();
     void backupsOfManyRecordersOnAFullDisk();
@@ -341,6 +343,23 @@ void TestWrites::standardOutputLost()
                             (Sink(sink) == Sink::DiskFull ? "No space left on device" : "Broken pipe");
     QVERIFY2(r.err.contains(said), r.err.constData());
     QCOMPARE(r.err.count("cannot write to standard output"), 1);
+}
+
+void TestWrites::simulatorNobodyCanFind_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("one recorder") << QStringList();
+    QTest::newRow("a fleet") << QStringList{"--recorders", "2"};
+}
+
+// The listening line is how a caller learns the port: without it the simulator does not serve.
+void TestWrites::simulatorNobodyCanFind()
+{
+    QFETCH(QStringList, args);
+    const Run r = runProgram(binary("orv-recorder-sim"), QStringList{"--profile", m_profile, "--listen", "127.0.0.1:0"} << args,
+                             Sink::DiskFull, plainEnvironment());
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains("orv-recorder-sim: cannot write to standard output: No space left on device"), r.err.constData());
 }
 
 void TestWrites::backupOnAFullDisk_data()
