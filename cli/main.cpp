@@ -1,6 +1,6 @@
 // orvconfig-cli: backs up, compares and applies recorder settings from the command line.
 #include "cli/CliApp.h"
-#include "host/PasswordPrompt.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "console/OrvConfig.h"
 #include "host/ConsoleScreenshot.h"
 #include "host/HostLanguage.h"
-#include "host/PasswordPrompt.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/RecorderSim.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
