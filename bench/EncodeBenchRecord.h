@@ -3,7 +3,7 @@
 #ifndef ENCODEBENCHRECORD_H
 #define ENCODEBENCHRECORD_H
 
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 
 inline EncodeRecord realisticRecord()
 {

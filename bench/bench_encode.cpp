@@ -1,8 +1,8 @@
 // Cost of computing one local channel's complete choice lists (main and sub resolutions and
 // frame rates, both bit-rate lists) on a realistic 32-channel encode record.
 #include "bench/EncodeBenchRecord.h"
-#include "pages/encode/BitRate.h"
-#include "pages/encode/EncodeCapability.h"
+#include "records/BitRate.h"
+#include "records/EncodeCapability.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // nothing whatever the number of runs.
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
+#include "records/RecordPlanRecord.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "cli/HostList.h"
 #include "cli/HostRunner.h"
 #include "cli/PasswordSource.h"
-#include "host/PasswordPrompt.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

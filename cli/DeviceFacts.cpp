@@ -3,8 +3,8 @@
 #include "cli/JsonCheck.h"
 #include "cli/RecordSet.h"
 #include "cli/ValueNames.h"
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
+#include "records/RecordBytes.h"
 
 #include <QJsonArray>
 

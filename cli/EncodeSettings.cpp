@@ -1,8 +1,8 @@
 #include "cli/EncodeSettings.h"
 
 #include "cli/JsonCheck.h"
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
+#include "records/RecordBytes.h"
 
 #include <QJsonArray>
 #include <memory>

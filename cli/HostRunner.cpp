@@ -1,7 +1,7 @@
 #include "cli/HostRunner.h"
 
 #include "cli/CliCommand.h"
-#include "host/PasswordPrompt.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <QEventLoop>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "cli/PasswordSource.h"
 
-#include "host/PasswordPrompt.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "cli/JsonCheck.h"
 #include "cli/ValueNames.h"
-#include "client/RecordBytes.h"
-#include "pages/recordplan/PlanRules.h"
-#include "pages/recordplan/RecordPlanRecord.h"
+#include "records/PlanRules.h"
+#include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
 
 namespace P = RecordPlanRecord;
 namespace RB = RecordBytes;

@@ -1,8 +1,8 @@
 #include "cli/TcpIpSettings.h"
 
 #include "cli/JsonCheck.h"
-#include "client/RecordBytes.h"
-#include "pages/TcpIpRecord.h"
+#include "records/RecordBytes.h"
+#include "records/TcpIpRecord.h"
 
 namespace T = TcpIpRecord;
 namespace RB = RecordBytes;

@@ -1,7 +1,7 @@
 #include "cli/ValueNames.h"
 
-#include "pages/encode/EncodeTables.h"
-#include "pages/recordplan/RecordPlanRecord.h"
+#include "records/EncodeTables.h"
+#include "records/RecordPlanRecord.h"
 
 #include <QRegularExpression>
 #include <cmath>

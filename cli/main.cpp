@@ -1,8 +1,8 @@
 // orvconfig-cli: backs up, compares and applies recorder settings from the command line.
 #include "cli/CliApp.h"
 #include "cli/CliTypes.h"
-#include "host/PasswordPrompt.h"
 #include "output/StandardOutput.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <QCoreApplication>
 #include <cstdio>

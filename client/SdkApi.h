@@ -3,7 +3,7 @@
 #ifndef SDKAPI_H
 #define SDKAPI_H
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 
 struct SdkApi
 {

@@ -1,10 +1,10 @@
 #include "console/ConsoleRules.h"
 
-#include "pages/TcpIpRecord.h"
-#include "pages/VersionRecord.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/recordplan/RecordPlanRecord.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordPlanRecord.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 
 #include <QCoreApplication>
 

@@ -5,9 +5,9 @@
 #ifndef CONSOLESESSION_H
 #define CONSOLESESSION_H
 
-#include "client/SecretText.h"
 #include "console/ConsoleRules.h"
 #include "console/PageRequest.h"
+#include "secrets/SecretText.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "console/SavedDifferences.h"
 
-#include "pages/encode/EncodeLayout.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeLayout.h"
+#include "records/EncodeRecord.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -3,15 +3,15 @@
 // reads them from this file), so a new page is fuzzed by adding its line.
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpDlg.h"
-#include "pages/TcpIpRecord.h"
 #include "pages/VersionDlg.h"
-#include "pages/VersionRecord.h"
 #include "pages/encode/EncodeDlg.h"
-#include "pages/encode/EncodeLayout.h"
 #include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/storage/HddManageDlg.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordPlanRecord.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // libFuzzer target: arbitrary bytes as a recorder profile. A profile that is read must hold
 // every block at its exact size (or not at all, where a block is optional).
-#include "client/DeviceBlocks.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileReader.h"
+#include "records/DeviceBlocks.h"
 
 #include <QtGlobal>
 #include <cstdlib>

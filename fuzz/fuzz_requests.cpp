@@ -2,13 +2,13 @@
 // indexes and blocks, against each shipped profile and each role. Blocks come raw, at their
 // exact size, or as the recorder's current block with a few bytes changed (which gets past
 // the size checks into the validators).
-#include "client/DeviceBlocks.h"
-#include "client/kvnetsdk.h"
 #include "fuzz/FuzzInput.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/RequestMessage.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/SessionRequests.h"
+#include "records/DeviceBlocks.h"
 
 #include <QFile>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes as a saved state file, applied to each shipped profile
 // (the first byte picks it). A state that loads leaves every block at its exact size.
-#include "client/DeviceBlocks.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceModel.h"
+#include "records/DeviceBlocks.h"
 
 #include <QFile>
 #include <QtGlobal>

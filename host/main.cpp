@@ -3,10 +3,10 @@
 #include "console/OrvConfig.h"
 #include "host/ConsoleScreenshot.h"
 #include "host/HostLanguage.h"
-#include "host/PasswordPrompt.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "output/StandardOutput.h"
 #include "recorder-sim/RecorderSim.h"
+#include "secrets/PasswordPrompt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

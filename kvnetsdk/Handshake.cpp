@@ -1,6 +1,6 @@
 #include "kvnetsdk/Handshake.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/LoginMessages.h"

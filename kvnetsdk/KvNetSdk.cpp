@@ -1,14 +1,14 @@
 // The 18 exported operations. Each one sets the calling thread's last error; requests run
 // on the caller's thread under the session's own lock.
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 
-#include "client/DeviceBlocks.h"
 #include "kvnetsdk/Handshake.h"
 #include "kvnetsdk/Sdk.h"
 #include "kvnetsdk/Session.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/LoginMessages.h"
 #include "kvnetsdk/proto/RequestMessage.h"
+#include "records/DeviceBlocks.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #ifndef KVNETSDK_SDK_H
 #define KVNETSDK_SDK_H
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 
 #include <atomic>
 #include <cstdint>

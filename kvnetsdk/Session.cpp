@@ -1,6 +1,6 @@
 #include "kvnetsdk/Session.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Frame.h"
 
 namespace kvsdk {

@@ -1,8 +1,8 @@
 #include "pages/TcpIpDlg.h"
 
-#include "client/RecordBytes.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/PageStyles.h"
+#include "records/RecordBytes.h"
 #include "widgets/KvMessageBox.h"
 
 #include <QCheckBox>

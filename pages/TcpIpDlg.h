@@ -2,7 +2,7 @@
 #define TCPIPDLG_H
 
 #include "pages/OrvDlg.h"
-#include "pages/TcpIpRecord.h"
+#include "records/TcpIpRecord.h"
 
 #include <QByteArray>
 #include <QHash>

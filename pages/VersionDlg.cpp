@@ -1,6 +1,6 @@
 #include "pages/VersionDlg.h"
 
-#include "client/RecordBytes.h"
+#include "records/RecordBytes.h"
 
 #include <QGridLayout>
 #include <QLabel>

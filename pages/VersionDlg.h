@@ -2,7 +2,7 @@
 #define VERSIONDLG_H
 
 #include "pages/OrvDlg.h"
-#include "pages/VersionRecord.h"
+#include "records/VersionRecord.h"
 
 class QLabel;
 

@@ -1,6 +1,6 @@
 #include "recorder-sim/AccountState.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/ProfileReader.h"

@@ -1,6 +1,6 @@
 #include "recorder-sim/BlockRequest.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 
 #include <QDebug>
 

@@ -1,11 +1,11 @@
 #include "recorder-sim/BlockValidator.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/SimLayout.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
 
 #include <QList>
 

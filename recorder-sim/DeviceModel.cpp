@@ -1,7 +1,6 @@
 #include "recorder-sim/DeviceModel.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/AccountState.h"
 #include "recorder-sim/BlockRequest.h"
 #include "recorder-sim/DeviceImage.h"
@@ -11,6 +10,7 @@
 #include "recorder-sim/NetworkState.h"
 #include "recorder-sim/PlanState.h"
 #include "recorder-sim/ProfileReader.h"
+#include "records/DeviceBlocks.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "recorder-sim/DeviceStateFile.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "output/CommittedFile.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"

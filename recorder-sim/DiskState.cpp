@@ -1,14 +1,14 @@
 #include "recorder-sim/DiskState.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/BlockRequest.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/DeviceStateFile.h"
 #include "recorder-sim/SimLayout.h"
 #include "recorder-sim/WireIndex.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "recorder-sim/EncodeState.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/BlockRequest.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"

@@ -1,12 +1,12 @@
 #include "recorder-sim/NetworkState.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/BlockRequest.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/DeviceStateFile.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 #include "recorder-sim/ProfileDiskReader.h"
 
-#include "client/DeviceBlocks.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileParser.h"
+#include "records/DeviceBlocks.h"
 
 #include <QJsonArray>
 

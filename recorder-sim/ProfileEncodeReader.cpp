@@ -1,11 +1,11 @@
 #include "recorder-sim/ProfileEncodeReader.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeLayout.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileParser.h"
 #include "recorder-sim/SimLayout.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
 
 #include <QVector>
 

@@ -1,12 +1,12 @@
 #include "recorder-sim/ProfileIdentityReader.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
-#include "pages/encode/EncodeLayout.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileParser.h"
 #include "recorder-sim/SimLayout.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
 
 #include <QDate>
 

@@ -1,10 +1,10 @@
 #include "recorder-sim/ProfileNetworkReader.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileParser.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 #include <QJsonArray>
 

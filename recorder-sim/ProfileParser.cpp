@@ -1,7 +1,7 @@
 #include "recorder-sim/ProfileParser.h"
 
-#include "client/DeviceBlocks.h"
 #include "recorder-sim/BlockValidator.h"
+#include "records/DeviceBlocks.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "recorder-sim/ProfilePlanReader.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileParser.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
 
 #include <QJsonArray>
 #include <QVector>

@@ -1,8 +1,5 @@
 #include "recorder-sim/ProfileReader.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeLayout.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/ProfileAccountReader.h"
 #include "recorder-sim/ProfileAdaptReader.h"
@@ -12,6 +9,9 @@
 #include "recorder-sim/ProfileNetworkReader.h"
 #include "recorder-sim/ProfileParser.h"
 #include "recorder-sim/ProfilePlanReader.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,6 +1,6 @@
 #include "recorder-sim/SessionRequests.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/RequestMessage.h"
 #include "recorder-sim/DeviceModel.h"
 

@@ -1,7 +1,7 @@
 #include "recorder-sim/SimAdapt.h"
 
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeLayout.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "recorder-sim/SimConnection.h"
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "kvnetsdk/proto/RequestMessage.h"
 #include "recorder-sim/SessionRequests.h"

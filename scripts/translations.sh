@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash "$top/scripts/deps.sh"
-sources=(console client tree pages widgets)
+sources=(console client tree pages widgets records)
 lupdate_opts=(-silent -locations none -extensions cpp,h -I "$top")
 
 if [ "${1:-}" = --update ]; then

@@ -1,6 +1,6 @@
 // Bit-rate ranges, rounding and the bit-rate box lists of local and network streams.
-#include "pages/encode/BitRate.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/BitRate.h"
+#include "records/EncodeRecord.h"
 
 #include <QtTest>
 #include <cstring>

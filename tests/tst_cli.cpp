@@ -2,13 +2,13 @@
 // orvconfig-cli against the embedded recorder simulator: round trips on the three profiles,
 // adapted and refused writes, files that must be refused before any connection, passwords.
 #include "cli/CliApp.h"
-#include "cli/ValueNames.h"
 #include "cli/RecordSet.h"
 #include "cli/SettingsDocument.h"
+#include "cli/ValueNames.h"
 #include "client/DeviceClient.h"
-#include "client/RecordBytes.h"
-#include "pages/encode/EncodeRecord.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/EncodeRecord.h"
+#include "records/RecordBytes.h"
 #include "support/SimSession.h"
 
 #include <QFile>

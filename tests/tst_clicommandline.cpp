@@ -3,7 +3,7 @@
 // default number of workers.
 #include "cli/RecordSet.h"
 #include "client/DeviceClient.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 #include "support/CliHarness.h"
 #include "support/SimSession.h"
 

@@ -6,7 +6,7 @@
 #include "cli/RecordSet.h"
 #include "cli/SettingsDocument.h"
 #include "client/DeviceClient.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 #include "support/CliHarness.h"
 #include "support/SimSession.h"
 

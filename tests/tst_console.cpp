@@ -2,16 +2,16 @@
 // loads, refreshes, page switches served from the cache, failures and closing.
 // One file over 600 lines: every case drives the same scripted console and its held calls,
 // and the roads it follows (login, load, switch, close) are one story best read together.
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
-#include "client/RecordBytes.h"
 #include "console/ConsoleRules.h"
 #include "console/OrvConfig.h"
 #include "console/OrvConsole.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/OrvDlg.h"
-#include "pages/TcpIpRecord.h"
-#include "pages/VersionRecord.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ConsoleReplies.h"
 #include "support/FakeSdk.h"

@@ -1,12 +1,12 @@
 // The console's device session without a window, against the scripted fake library: login
 // outcomes and retries, the hand-over of a page's record, saves with nothing to send, and the
 // ordered close while a call is under way.
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
-#include "client/RecordBytes.h"
 #include "console/ConsoleRules.h"
 #include "console/ConsoleSession.h"
-#include "pages/TcpIpRecord.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
+#include "records/TcpIpRecord.h"
 #include "support/ConsoleReplies.h"
 #include "support/FakeSdk.h"
 

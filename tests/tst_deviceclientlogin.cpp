@@ -1,10 +1,10 @@
 // DeviceClient against the scripted fake library: its start and release, the login and its
 // parameters, the error codes, disconnects, and operations refused without a library call.
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
-#include "pages/VersionRecord.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/StorageRecord.h"
+#include "records/VersionRecord.h"
 #include "support/ClientScript.h"
 
 #include <QtTest>

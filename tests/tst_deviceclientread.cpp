@@ -1,12 +1,12 @@
 // DeviceClient against the scripted fake library: the calls each page's read makes, the
 // records it builds from the blocks, failed reads, and the record caches.
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
-#include "pages/TcpIpRecord.h"
-#include "pages/VersionRecord.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/recordplan/RecordPlanRecord.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordPlanRecord.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 #include "support/ClientScript.h"
 
 #include <QtTest>

@@ -1,11 +1,11 @@
 // DeviceClient against the scripted fake library: the blocks each save and disk command
 // sends, refusals, and what the caches show afterwards.
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
-#include "pages/TcpIpRecord.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/recordplan/RecordPlanRecord.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordPlanRecord.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
 #include "support/ClientScript.h"
 
 #include <QtTest>

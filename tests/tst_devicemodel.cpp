@@ -1,10 +1,10 @@
 // The simulated recorder's model, called directly: what a profile builds into every block, the
 // blocks that cannot be written, unknown requests and malformed profiles. Each record family
 // has its suite beside this one (tst_devicemodel*).
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/DeviceModel.h"
+#include "records/RecordBytes.h"
 #include "support/ModelProbe.h"
 
 #include <QCoreApplication>

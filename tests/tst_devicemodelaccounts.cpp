@@ -1,6 +1,6 @@
 // The simulated recorder's accounts: logins and their codes, sessions, locks, accounts the host
 // adds, and the challenge an unknown user gets.
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/DeviceModel.h"
 #include "support/ModelProbe.h"

@@ -1,7 +1,7 @@
 // The simulated recorder's disks: disk commands on both lists, and formats under way.
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceModel.h"
+#include "records/RecordBytes.h"
 #include "support/ModelProbe.h"
 
 #include <QtTest>

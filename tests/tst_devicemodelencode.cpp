@@ -1,6 +1,6 @@
 // The simulated recorder's encode settings: written local and network channel streams it takes
 // or refuses.
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "support/ModelWriteSuite.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The simulated recorder's network settings: written cards and DNS servers it takes or refuses,
 // and the cards' physical addresses no write changes.
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceModel.h"
+#include "records/RecordBytes.h"
 #include "support/ModelWriteSuite.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The simulated recorder's record plan: written plans it takes or refuses, and writers and
 // readers at once.
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceModel.h"
 #include "support/ModelWriteSuite.h"
 

@@ -1,8 +1,8 @@
 // The simulated recorder's state file: what survives a restart, writes it refuses to lose, and
 // state files refused at start with the reason.
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/DeviceModel.h"
+#include "records/RecordBytes.h"
 #include "support/ModelProbe.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Kept as one file: the capability tables are read together, one model row against its limits and lists.
 // Model and mode tests, group capacity limits and the resolution / frame-rate lists of the
 // encode page's local channels.
-#include "pages/encode/EncodeCapability.h"
+#include "records/EncodeCapability.h"
 
 #include <QtTest>
 #include <cstring>

@@ -3,7 +3,7 @@
 // a channel switch and GetConfig write back, and the values it must never write.
 #include "pages/PageStyles.h"
 #include "pages/encode/EncodeDlg.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The encode page through the console against the recorder simulator: edits on local and
 // network channels saved and read back by a new login, the page's widest choices taken by the
 // recorder, a value the recorder refuses; and the simulator's own checks of encode writes.
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
 #include "console/OrvConsole.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "pages/OrvDlg.h"
-#include "pages/encode/EncodeLayout.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"

@@ -2,8 +2,8 @@
 // camera's choices put in the boxes, the working values it leaves for the save, and the
 // channels it must leave alone.
 #include "pages/encode/EncodeNetChannel.h"
-#include "pages/encode/EncodeRecord.h"
-#include "pages/encode/EncodeTables.h"
+#include "records/EncodeRecord.h"
+#include "records/EncodeTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Kept as one file: every case reads the same record layout through the same offsets and tables.
 // The encode record's field offsets and bounds, the channel-kind rule, the value tables and the
 // network size texts.
-#include "pages/encode/EncodeRecord.h"
-#include "pages/encode/EncodeTables.h"
-#include "pages/encode/NetSizes.h"
+#include "records/EncodeRecord.h"
+#include "records/EncodeTables.h"
+#include "records/NetSizes.h"
 
 #include <QtTest>
 #include <cstring>

@@ -2,12 +2,12 @@
 // profile: channels, every enabled box, typed custom rates, Refresh and Save in any order. Every
 // Save must be taken by the recorder, which must then hold exactly the blocks the page sent.
 // A failure names its seed; ORV_ENCODE_WALK_SEED=N walks that seed again.
-#include "client/DeviceBlocks.h"
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/encode/EncodeRecord.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/EncodeRecord.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
 

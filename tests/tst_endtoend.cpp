@@ -1,14 +1,14 @@
 // DeviceClient over our device library against the recorder simulator on loopback: logins,
 // every record with the profile's values, saves read back, disconnects, timeouts, restarts.
 #include "client/DeviceClient.h"
-#include "client/RecordBytes.h"
-#include "pages/TcpIpRecord.h"
-#include "pages/VersionRecord.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/recordplan/RecordPlanRecord.h"
-#include "pages/storage/StorageRecord.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 #include "support/SimSession.h"
 
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The storage page on its own: rows from the two disk lists, the row-to-list mapping, the
 // operation boxes and the records it hands back.
-#include "client/RecordBytes.h"
 #include "pages/PageStyles.h"
 #include "pages/storage/DiskQuestion.h"
-#include "pages/storage/DiskRows.h"
 #include "pages/storage/HddManageDlg.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DiskRows.h"
+#include "records/RecordBytes.h"
+#include "records/StorageRecord.h"
 #include "support/ModalAnswer.h"
 
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 // accept, guessing a password is slowed and locks only the guesser's address, and nothing
 // names an account before its password is proved. Loopback only: the extra peers are other
 // 127.0.0.x addresses.
-#include "client/DeviceBlocks.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/FrameDecoder.h"
 #include "kvnetsdk/proto/LoginMessages.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/DeviceBlocks.h"
 #include "support/SdkFixture.h"
 
 #include <QElapsedTimer>

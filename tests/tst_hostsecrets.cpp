@@ -1,7 +1,7 @@
 // Where the password is while a host runs the console against a recorder: not in the
 // host's environment, and in no more places than the console's copy for logging in again
 // and the device client's copy for the library.
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "support/ProcessMemory.h"
 #include "support/SimSession.h"
 

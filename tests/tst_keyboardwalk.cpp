@@ -1,18 +1,18 @@
 // The console against the recorder simulator by keyboard alone, as a user without a mouse
 // works it: the tree opens every page, Tab runs through each page in reading order, and a
 // value changed and saved by keys reaches the recorder.
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
 #include "console/OrvConsole.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/COneIPLineEdit.h"
 #include "pages/OrvDlg.h"
-#include "pages/encode/EncodeLayout.h"
 #include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "pages/storage/HddManageDlg.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/FocusWalk.h"
 #include "support/ModalAnswer.h"

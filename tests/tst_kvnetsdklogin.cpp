@@ -1,8 +1,8 @@
 // The device library's login against the simulated recorder and hostile peers on loopback:
 // outcomes, locks and session limits, unreachable, silent and foreign peers, and what
 // travels on the wire before a login.
-#include "client/DeviceBlocks.h"
 #include "kvnetsdk/proto/Frame.h"
+#include "records/DeviceBlocks.h"
 #include "support/SdkFixture.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The device library after login against the simulated recorder on loopback: reads and
 // writes, sizes and arguments, timeouts, lost connections and the disconnect callback,
 // garbage beside a session, the per-thread last error and the library's clean-up.
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
 #include "kvnetsdk/proto/Frame.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 #include "support/SdkFixture.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Init's own translator: the console speaks the application's language without the host
 // installing anything, unless the host has a translator for it already or opts out.
 // The cases run in this order: the library's translator, once installed, stays for the process.
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
 #include "console/OrvConfig.h"
+#include "records/DeviceBlocks.h"
 #include "support/ConsoleReplies.h"
 #include "support/FakeSdk.h"
 #include "support/ModalAnswer.h"

@@ -4,9 +4,9 @@
 // for screens of twice the density.
 #include "host/HostLanguage.h"
 #include "pages/encode/EncodeDlg.h"
-#include "pages/encode/EncodeRecord.h"
 #include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "records/EncodeRecord.h"
 #include "support/LooksProbe.h"
 
 #include <QApplication>

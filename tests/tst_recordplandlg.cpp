@@ -2,8 +2,8 @@
 // copying it to other days, and what GetConfig hands back.
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "records/RecordPlanRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The record plan page through the console against the recorder simulator: edits on two
 // channels saved in one go and read back in a new session, the words the page does not show
 // kept, and a write the recorder refuses.
-#include "client/DeviceBlocks.h"
 #include "console/OrvConsole.h"
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordPlanRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"

@@ -1,10 +1,10 @@
 // The simulator serving a fleet from one process: every port its own device (serial number,
 // card address), a write on one recorder leaves the others alone, each keeps its own state
 // file across a restart, and a thousand recorders fit in one process of bounded size.
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "recorder-sim/FleetProfile.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 #include "support/ProcessUsage.h"
 #include "support/SimProcess.h"
 

@@ -3,7 +3,7 @@
 // The owner must still get in, every time from an address that logged in before (kept in the
 // state file across a restart) and within a few tries from an address never seen, while the
 // simulator's descriptors and memory stay bounded. Loopback only.
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/LoginMessages.h"
 #include "recorder-sim/SimLimits.h"

@@ -1,14 +1,14 @@
 // The simulator after login: what each role may do, indexes from the wire at their extremes,
 // and the login guard's delays and expiring locks on a clock the test turns.
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "kvnetsdk/proto/RequestMessage.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/LoginGuard.h"
 #include "recorder-sim/SessionRequests.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 #include <QFile>
 #include <QJsonArray>

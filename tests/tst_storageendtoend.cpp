@@ -1,11 +1,11 @@
 // The storage page through the console against the recorder simulator: a disk chosen and
 // formatted, a question answered No, no operation chosen, a command the recorder refuses,
 // and a format of the second list that the recorder finishes after its answer.
-#include "client/RecordBytes.h"
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
-#include "pages/storage/StorageRecord.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/RecordBytes.h"
+#include "records/StorageRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"

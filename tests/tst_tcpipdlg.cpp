@@ -1,9 +1,9 @@
-#include "client/RecordBytes.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/COneIPLineEdit.h"
 #include "pages/PageStyles.h"
 #include "pages/TcpIpDlg.h"
-#include "pages/TcpIpRecord.h"
+#include "records/RecordBytes.h"
+#include "records/TcpIpRecord.h"
 #include "support/ModalAnswer.h"
 
 #include <QCheckBox>

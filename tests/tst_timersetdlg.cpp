@@ -2,8 +2,8 @@
 // Cancel by mouse and keyboard, the refusal of a period that ends before it starts, its
 // painted bands.
 #include "pages/PageStyles.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "records/RecordPlanRecord.h"
 #include "support/ModalAnswer.h"
 
 #include <QCheckBox>

@@ -2,18 +2,18 @@
 // translation, and translated captions that fit where the console, its pages and the period
 // editor put them.
 #include "client/DeviceClient.h"
-#include "client/RecordBytes.h"
 #include "console/OrvConsole.h"
 #include "host/HostLanguage.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpDlg.h"
-#include "pages/TcpIpRecord.h"
 #include "pages/VersionDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
-#include "tree/ItemDelegate.h"
-#include "tree/TreeModel.h"
+#include "records/RecordBytes.h"
+#include "records/TcpIpRecord.h"
 #include "support/FakeSdk.h"
 #include "support/LooksProbe.h"
+#include "tree/ItemDelegate.h"
+#include "tree/TreeModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // What the user does while the recorder is still answering, through the console against a
 // slow recorder simulator: nothing clicked during a refresh or a save reaches a record about
 // to be replaced.
-#include "client/DeviceBlocks.h"
 #include "console/OrvConsole.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/COneIPLineEdit.h"
 #include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "recorder-sim/RecorderSim.h"
 #include "recorder-sim/SimFaults.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordPlanRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"

@@ -1,6 +1,6 @@
-#include "client/RecordBytes.h"
 #include "pages/VersionDlg.h"
-#include "pages/VersionRecord.h"
+#include "records/RecordBytes.h"
+#include "records/VersionRecord.h"
 
 #include <QGridLayout>
 #include <QLabel>

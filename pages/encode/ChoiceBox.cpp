@@ -1,6 +1,6 @@
 #include "pages/encode/ChoiceBox.h"
 
-#include "pages/encode/ChoiceList.h"
+#include "records/ChoiceList.h"
 
 #include <QComboBox>
 

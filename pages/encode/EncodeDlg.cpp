@@ -1,12 +1,12 @@
 #include "pages/encode/EncodeDlg.h"
 
 #include "pages/PageStyles.h"
-#include "pages/encode/BitRate.h"
 #include "pages/encode/BitRateValidator.h"
 #include "pages/encode/ChoiceBox.h"
-#include "pages/encode/ChoiceList.h"
-#include "pages/encode/EncodeCapability.h"
-#include "pages/encode/EncodeTables.h"
+#include "records/BitRate.h"
+#include "records/ChoiceList.h"
+#include "records/EncodeCapability.h"
+#include "records/EncodeTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>

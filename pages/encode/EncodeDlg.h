@@ -3,7 +3,7 @@
 
 #include "pages/OrvDlg.h"
 #include "pages/encode/EncodeNetChannel.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "pages/encode/EncodeNetChannel.h"
 
-#include "pages/encode/BitRate.h"
 #include "pages/encode/ChoiceBox.h"
-#include "pages/encode/EncodeRecord.h"
-#include "pages/encode/EncodeTables.h"
-#include "pages/encode/NetSizes.h"
+#include "records/BitRate.h"
+#include "records/EncodeRecord.h"
+#include "records/EncodeTables.h"
+#include "records/NetSizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "pages/PageStyles.h"
 #include "pages/recordplan/PlanDlg.h"
-#include "pages/recordplan/PlanRules.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "records/PlanRules.h"
 #include "widgets/ColorLabel.h"
 #include "widgets/PushButton.h"
 

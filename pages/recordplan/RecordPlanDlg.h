@@ -2,7 +2,7 @@
 #define RECORDPLANDLG_H
 
 #include "pages/OrvDlg.h"
-#include "pages/recordplan/RecordPlanRecord.h"
+#include "records/RecordPlanRecord.h"
 
 class PlanDlg;
 class PushButton;

@@ -2,7 +2,7 @@
 
 #include "pages/OrvDlg.h"
 #include "pages/PageStyles.h"
-#include "pages/recordplan/PlanRules.h"
+#include "records/PlanRules.h"
 #include "widgets/ColorLabel.h"
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"

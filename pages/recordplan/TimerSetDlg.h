@@ -1,7 +1,7 @@
 #ifndef TIMERSETDLG_H
 #define TIMERSETDLG_H
 
-#include "pages/recordplan/RecordPlanRecord.h"
+#include "records/RecordPlanRecord.h"
 #include "widgets/DropShadowWidget.h"
 
 class ColorLabel;

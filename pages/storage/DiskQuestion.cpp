@@ -1,7 +1,7 @@
 #include "pages/storage/DiskQuestion.h"
 
-#include "pages/storage/DiskRows.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DiskRows.h"
+#include "records/StorageRecord.h"
 
 #include <QCoreApplication>
 

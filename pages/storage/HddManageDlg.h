@@ -2,8 +2,8 @@
 #define HDDMANAGEDLG_H
 
 #include "pages/OrvDlg.h"
-#include "pages/storage/DiskRows.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DiskRows.h"
+#include "records/StorageRecord.h"
 
 #include <QVector>
 

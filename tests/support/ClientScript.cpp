@@ -1,13 +1,13 @@
 #include "support/ClientScript.h"
 
-#include "client/DeviceBlocks.h"
 #include "client/DeviceClient.h"
-#include "client/RecordBytes.h"
-#include "pages/TcpIpRecord.h"
-#include "pages/VersionRecord.h"
-#include "pages/encode/EncodeLayout.h"
-#include "pages/recordplan/RecordPlanRecord.h"
-#include "pages/storage/StorageRecord.h"
+#include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 
 #include <QtTest>
 

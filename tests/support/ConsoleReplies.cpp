@@ -1,7 +1,7 @@
 #include "support/ConsoleReplies.h"
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 namespace B = DeviceBlocks;
 namespace RB = RecordBytes;

@@ -1,6 +1,6 @@
 #include "support/FakeSdk.h"
 
-#include "client/DeviceBlocks.h"
+#include "records/DeviceBlocks.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "support/ModelProbe.h"
 
-#include "client/RecordBytes.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/DeviceModel.h"
+#include "records/RecordBytes.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #ifndef SDKFIXTURE_H
 #define SDKFIXTURE_H
 
-#include "client/kvnetsdk.h"
+#include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Frame.h"
 #include "recorder-sim/RecorderSim.h"
 

@@ -3,7 +3,7 @@
 #ifndef ENCODELAYOUT_H
 #define ENCODELAYOUT_H
 
-#include "client/DeviceBlocks.h"
+#include "records/DeviceBlocks.h"
 
 namespace EncodeLayout {
 namespace B = DeviceBlocks;

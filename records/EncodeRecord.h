@@ -4,7 +4,7 @@
 #ifndef ENCODERECORD_H
 #define ENCODERECORD_H
 
-#include "pages/encode/EncodeLayout.h"
+#include "records/EncodeLayout.h"
 
 #include <QByteArray>
 #include <cstdint>

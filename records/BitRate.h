@@ -3,8 +3,8 @@
 #ifndef BITRATE_H
 #define BITRATE_H
 
-#include "pages/encode/ChoiceList.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/ChoiceList.h"
+#include "records/EncodeRecord.h"
 
 #include <cstdint>
 

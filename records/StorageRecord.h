@@ -2,8 +2,8 @@
 #ifndef STORAGERECORD_H
 #define STORAGERECORD_H
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #ifndef TCPIPRECORD_H
 #define TCPIPRECORD_H
 
-#include "client/DeviceBlocks.h"
+#include "records/DeviceBlocks.h"
 
 namespace TcpIpRecord {
 namespace B = DeviceBlocks;

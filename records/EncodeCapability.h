@@ -7,8 +7,8 @@
 #ifndef ENCODECAPABILITY_H
 #define ENCODECAPABILITY_H
 
-#include "pages/encode/ChoiceList.h"
-#include "pages/encode/EncodeRecord.h"
+#include "records/ChoiceList.h"
+#include "records/EncodeRecord.h"
 
 #include <cstdint>
 

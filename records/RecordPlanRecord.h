@@ -4,8 +4,8 @@
 #ifndef RECORDPLANRECORD_H
 #define RECORDPLANRECORD_H
 
-#include "client/DeviceBlocks.h"
-#include "client/RecordBytes.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "pages/recordplan/PlanRules.h"
+#include "records/PlanRules.h"
 
 namespace P = RecordPlanRecord;
 

@@ -1,6 +1,6 @@
-#include "pages/encode/EncodeCapability.h"
+#include "records/EncodeCapability.h"
 
-#include "pages/encode/EncodeTables.h"
+#include "records/EncodeTables.h"
 
 #include <algorithm>
 

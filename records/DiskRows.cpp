@@ -1,6 +1,6 @@
-#include "pages/storage/DiskRows.h"
+#include "records/DiskRows.h"
 
-#include "pages/storage/StorageRecord.h"
+#include "records/StorageRecord.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "pages/encode/NetSizes.h"
+#include "records/NetSizes.h"
 
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 
 namespace NetSizes {
 

@@ -1,4 +1,4 @@
-#include "client/SecretText.h"
+#include "secrets/SecretText.h"
 
 #include <cstring>
 

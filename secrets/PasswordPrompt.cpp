@@ -1,6 +1,6 @@
-#include "host/PasswordPrompt.h"
+#include "secrets/PasswordPrompt.h"
 
-#include "client/SecretText.h"
+#include "secrets/SecretText.h"
 
 #include <cstdio>
 #include <cstdlib>

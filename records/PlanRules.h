@@ -3,7 +3,7 @@
 #ifndef PLANRULES_H
 #define PLANRULES_H
 
-#include "pages/recordplan/RecordPlanRecord.h"
+#include "records/RecordPlanRecord.h"
 
 #include <QTime>
 #include <cstdint>

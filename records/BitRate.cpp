@@ -1,7 +1,7 @@
-#include "pages/encode/BitRate.h"
+#include "records/BitRate.h"
 
-#include "pages/encode/EncodeCapability.h"
-#include "pages/encode/EncodeTables.h"
+#include "records/EncodeCapability.h"
+#include "records/EncodeTables.h"
 
 #include <algorithm>
 

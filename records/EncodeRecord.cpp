@@ -1,6 +1,6 @@
-#include "pages/encode/EncodeRecord.h"
+#include "records/EncodeRecord.h"
 
-#include "client/RecordBytes.h"
+#include "records/RecordBytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "pages/encode/EncodeTables.h"
+#include "records/EncodeTables.h"
 
 #include <QCoreApplication>
 
