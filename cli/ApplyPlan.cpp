@@ -4,11 +4,9 @@
 #include "cli/RecordSet.h"
 #include "cli/SettingsDocument.h"
 
-using Cli::Page;
-
-QMap<QString, QJsonValue> ApplyPlan::fields(Page page, const QByteArray& record)
+QMap<QString, QJsonValue> ApplyPlan::fields(PageKind page, const QByteArray& record)
 {
-    return FieldList::flatten(SettingsDocument::decodeSettings(page, record), QLatin1String(Cli::pageName(page)));
+    return FieldList::flatten(SettingsDocument::decodeSettings(page, record), QLatin1String(PageRegistry::name(page)));
 }
 
 int ApplyPlan::differingBytes(const QByteArray& a, const QByteArray& b)
@@ -21,18 +19,18 @@ int ApplyPlan::differingBytes(const QByteArray& a, const QByteArray& b)
     return n;
 }
 
-bool ApplyPlan::build(const RecordSet& current, const SettingsDocument& doc, const QList<Page>& pages,
+bool ApplyPlan::build(const RecordSet& current, const SettingsDocument& doc, const QList<PageKind>& pages,
                       QVector<PageChange>* out, QString* error)
 {
     out->clear();
-    for (Page p : {Page::Encode, Page::RecordPlan, Page::TcpIp}) {
+    for (PageKind p : PageRegistry::applyOrder()) {
         if (!pages.contains(p))
             continue;
         const QByteArray raw = doc.raw(p);
         if (!doc.hasSettings(p) && raw.isEmpty())
             continue;
         if (!current.has(p)) {
-            *error = QStringLiteral("%1: the recorder does not answer this page").arg(QLatin1String(Cli::pageName(p)));
+            *error = QStringLiteral("%1: the recorder does not answer this page").arg(QLatin1String(PageRegistry::name(p)));
             return false;
         }
         PageChange change;
@@ -41,7 +39,7 @@ bool ApplyPlan::build(const RecordSet& current, const SettingsDocument& doc, con
         if (!raw.isEmpty())
             SettingsDocument::restoreRaw(p, raw, &change.target);
         JsonCheck check;
-        const QString path = QStringLiteral("settings.") + QLatin1String(Cli::pageName(p));
+        const QString path = QStringLiteral("settings.") + QLatin1String(PageRegistry::name(p));
         SettingsDocument::applySettings(p, doc.settings(p), path, &change.target, check);
         if (check.failed()) {
             *error = check.error();
@@ -54,7 +52,7 @@ bool ApplyPlan::build(const RecordSet& current, const SettingsDocument& doc, con
     return true;
 }
 
-QVector<FieldList::Change> ApplyPlan::compare(Page page, const QByteArray& sent, const QByteArray& stored)
+QVector<FieldList::Change> ApplyPlan::compare(PageKind page, const QByteArray& sent, const QByteArray& stored)
 {
     return FieldList::compare(fields(page, sent), fields(page, stored));
 }

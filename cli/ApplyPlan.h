@@ -17,7 +17,7 @@ class ApplyPlan
 {
 public:
     struct PageChange {
-        Cli::Page page = Cli::Page::TcpIp;
+        PageKind page = PageKind::TcpIp;
         QByteArray target;                 // the record to write
         QVector<FieldList::Change> changes; // before: the recorder's, after: the file's
         int bytes = 0;                     // record bytes that change, decoded or not
@@ -27,12 +27,12 @@ public:
     // The pages of pages that the document holds settings or a raw record for, in the order
     // they are written: the TCP/IP settings last, since they may cut the connection.
     // False with the field and the reason when a field does not fit this recorder.
-    static bool build(const RecordSet& current, const SettingsDocument& doc, const QList<Cli::Page>& pages,
+    static bool build(const RecordSet& current, const SettingsDocument& doc, const QList<PageKind>& pages,
                       QVector<PageChange>* out, QString* error);
     // The fields the recorder stored otherwise than sent (before: sent, after: stored).
-    static QVector<FieldList::Change> compare(Cli::Page page, const QByteArray& sent, const QByteArray& stored);
+    static QVector<FieldList::Change> compare(PageKind page, const QByteArray& sent, const QByteArray& stored);
     static int differingBytes(const QByteArray& a, const QByteArray& b);
-    static QMap<QString, QJsonValue> fields(Cli::Page page, const QByteArray& record);
+    static QMap<QString, QJsonValue> fields(PageKind page, const QByteArray& record);
 };
 
 #endif

@@ -18,8 +18,6 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-using Cli::Page;
-
 namespace {
 
 constexpr int MaxJobs = 64;
@@ -44,11 +42,23 @@ int defaultJobs()
 }
 constexpr int DefaultTimeoutS = 120;
 
+// The names of PAGES: "a, b, c", or "a, b or c" with LAST " or ".
+QString pageNames(const QList<PageKind>& pages, const char* separator, const char* last)
+{
+    QString out;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            out += QLatin1String(i == pages.size() - 1 ? last : separator);
+        out += QLatin1String(PageRegistry::name(pages.at(i)));
+    }
+    return out;
+}
+
 const char* const Description =
     "Backs up, compares and applies a video recorder's settings.\n"
     "\n"
     "Commands:\n"
-    "  show [--page PAGE] [--json]   the recorder's settings; PAGE: version, tcpip, encode, recordplan, storage\n"
+    "  show [--page PAGE] [--json]   the recorder's settings; PAGE: %1\n"
     "  export --out FILE             every record in one settings document (- for standard output)\n"
     "  diff FILE                     what differs between FILE and the recorder, field by field\n"
     "  apply FILE [--only PAGES] [--dry-run] [--force]\n"
@@ -66,7 +76,8 @@ struct Options {
     QCommandLineOption page{"page", "show: only this page.", "PAGE"};
     QCommandLineOption json{"json", "Print JSON instead of text."};
     QCommandLineOption out{"out", "export: the file to write; with --hosts a directory.", "FILE"};
-    QCommandLineOption only{"only", "apply, diff: only these pages (tcpip,encode,recordplan).", "PAGES"};
+    QCommandLineOption only{"only", QStringLiteral("apply, diff: only these pages (%1).")
+                                        .arg(pageNames(PageRegistry::backedUp(), ",", ",")), "PAGES"};
     QCommandLineOption dryRun{"dry-run", "apply: show what would be written, write nothing."};
     QCommandLineOption force{"force", "apply: write a file made for another model or channel count."};
     QCommandLineOption hosts{"hosts", "Run against every recorder of FILE (ADDRESS[:PORT] [USER] per line; --port and --user "
@@ -115,15 +126,15 @@ int usage(QTextStream& err, const QString& message)
     return Cli::ExitBadInput;
 }
 
-bool parsePages(const QString& text, QList<Page>* out, QString* error)
+bool parsePages(const QString& text, QList<PageKind>* out, QString* error)
 {
     out->clear();
     for (const QString& name : text.split(QLatin1Char(','))) {
         if (name.trimmed().isEmpty())
             continue;
-        Page p;
-        if (!Cli::pageFromName(name.trimmed(), &p) || !Cli::isWritable(p)) {
-            *error = QStringLiteral("--only: '%1' is not one of tcpip, encode, recordplan").arg(name);
+        const PageKind p = PageRegistry::fromName(name.trimmed());
+        if (!PageRegistry::isBackedUp(p)) {
+            *error = QStringLiteral("--only: '%1' is not one of %2").arg(name, pageNames(PageRegistry::backedUp(), ", ", ", "));
             return false;
         }
         if (!out->contains(p))
@@ -164,7 +175,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
 {
     Options o;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QLatin1String(Description));
+    parser.setApplicationDescription(QString::fromLatin1(Description).arg(pageNames(PageRegistry::kinds(), ", ", ", ")));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({o.address, o.port, o.user, o.page, o.json, o.out, o.only, o.dryRun, o.force, o.hosts, o.jobs,
                        o.timeout, o.passwordFile, o.version, o.worker});
@@ -204,9 +215,8 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
     req.target.address = parser.value(o.address);
     req.target.user = parser.value(o.user);
     if (parser.isSet(o.page)) {
-        Page p;
-        if (req.command != QLatin1String("show") || !Cli::pageFromName(parser.value(o.page), &p))
-            return usage(err, QStringLiteral("--page: expected version, tcpip, encode, recordplan or storage with show"));
+        if (req.command != QLatin1String("show") || PageRegistry::fromName(parser.value(o.page)) == PageKind::None)
+            return usage(err, QStringLiteral("--page: expected %1 with show").arg(pageNames(PageRegistry::kinds(), ", ", " or ")));
         req.page = parser.value(o.page);
     }
     if (req.command == QLatin1String("export")) {

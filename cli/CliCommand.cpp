@@ -8,14 +8,7 @@
 
 #include <QJsonArray>
 
-using Cli::Page;
-
 namespace {
-
-QList<Page> allPages()
-{
-    return {Page::TcpIp, Page::Encode, Page::RecordPlan, Page::Storage};
-}
 
 QJsonObject changeJson(const FieldList::Change& c, const char* beforeKey, const char* afterKey)
 {
@@ -98,7 +91,7 @@ CliCommand::Result CliCommand::run(const Request& r)
         int status = session.login(r.target, r.password, &message);
         const bool show = r.command == QLatin1String("show");
         if (status == Cli::ExitOk && !show)
-            status = session.read(&records, allPages(), &message);
+            status = session.read(&records, PageRegistry::kinds(), &message);
         if (status != Cli::ExitOk)
             fail(&out, status, message);
         else if (show)
@@ -118,26 +111,26 @@ CliCommand::Result CliCommand::run(const Request& r)
 
 void CliCommand::show(const Request& r, RecorderSession& s, Result* out)
 {
-    Page page = Page::Version;
-    const bool one = !r.page.isEmpty() && Cli::pageFromName(r.page, &page);
+    PageKind page = PageKind::Version;
+    const bool one = !r.page.isEmpty() && (page = PageRegistry::fromName(r.page)) != PageKind::None;
     RecordSet records;
     QString message;
-    const QList<Page> pages = one ? QList<Page>{page} : allPages();
+    const QList<PageKind> pages = one ? QList<PageKind>{page} : PageRegistry::kinds();
     const int status = s.read(&records, pages, &message);
     if (status != Cli::ExitOk)
         return fail(out, status, message);
     QJsonObject facts = DeviceFacts::decode(records);
-    if (one && page == Page::Version)
-        facts = DeviceFacts::versionPage(records[Page::Version]);
-    else if (one && page == Page::Storage)
-        facts = DeviceFacts::storagePage(records[Page::Storage]);
+    if (one && page == PageKind::Version)
+        facts = DeviceFacts::versionPage(records[PageKind::Version]);
+    else if (one && page == PageKind::Storage)
+        facts = DeviceFacts::storagePage(records[PageKind::Storage]);
     QJsonObject settings;
-    for (Page p : Cli::WritablePages)
+    for (PageKind p : PageRegistry::backedUp())
         if ((!one || p == page) && records.has(p))
-            settings.insert(QLatin1String(Cli::pageName(p)), SettingsDocument::decodeSettings(p, records[p]));
+            settings.insert(QLatin1String(PageRegistry::name(p)), SettingsDocument::decodeSettings(p, records[p]));
     if (one && !records.has(page))
         return fail(out, Cli::ExitRefused, QStringLiteral("the recorder does not answer the %1 page").arg(r.page));
-    if (!one || !Cli::isWritable(page)) {
+    if (!one || !PageRegistry::isBackedUp(page)) {
         out->json.insert(QStringLiteral("device"), facts);
         factLines(facts, &out->lines);
     }
@@ -157,9 +150,9 @@ void CliCommand::exportTo(const Request& r, const RecordSet& records, Result* ou
 {
     const SettingsDocument doc = SettingsDocument::fromRecorder(records, r.target.address, r.target.port);
     QStringList pages;
-    for (Page p : Cli::AllPages)
+    for (PageKind p : PageRegistry::kinds())
         if (records.has(p))
-            pages << QLatin1String(Cli::pageName(p));
+            pages << QLatin1String(PageRegistry::name(p));
     if (r.outPath == QLatin1String("-")) {
         out->exported = doc.toJson();
     } else {
@@ -201,8 +194,8 @@ void CliCommand::diff(const Request& r, const RecordSet& records, Result* out)
             ++count;
         }
         if (p.changes.isEmpty() && p.needsWrite()) {
-            out->lines << QStringLiteral("%1: %2 undecoded byte(s) of the raw record differ").arg(QLatin1String(Cli::pageName(p.page))).arg(p.bytes);
-            differences.append(QJsonObject{{QStringLiteral("field"), QLatin1String(Cli::pageName(p.page)) + QStringLiteral(".raw")},
+            out->lines << QStringLiteral("%1: %2 undecoded byte(s) of the raw record differ").arg(QLatin1String(PageRegistry::name(p.page))).arg(p.bytes);
+            differences.append(QJsonObject{{QStringLiteral("field"), QLatin1String(PageRegistry::name(p.page)) + QStringLiteral(".raw")},
                                            {QStringLiteral("bytes"), p.bytes}});
             ++count;
         }
@@ -235,7 +228,7 @@ void CliCommand::apply(const Request& r, const RecordSet& records, RecorderSessi
     bool stopped = false;
     QString failure;
     for (const ApplyPlan::PageChange& p : plan) {
-        const QString name = QLatin1String(Cli::pageName(p.page));
+        const QString name = QLatin1String(PageRegistry::name(p.page));
         QJsonObject page{{QStringLiteral("page"), name}};
         QJsonArray fields;
         for (const FieldList::Change& c : p.changes)

@@ -25,7 +25,7 @@ public:
         QString outPath;              // export: file, or "-" for standard output
         QString filePath;             // diff, apply: the document's file
         SettingsDocument document;    // diff, apply: already checked
-        QList<Cli::Page> only = {Cli::Page::TcpIp, Cli::Page::Encode, Cli::Page::RecordPlan};
+        QList<PageKind> only = PageRegistry::backedUp();
         bool dryRun = false;
         bool force = false;
     };

@@ -1,9 +1,9 @@
-// Exit statuses, page names and the document's identity, shared by every part of the tool.
+// Exit statuses and the document's identity, shared by every part of the tool; the pages and
+// their names are the page registry's.
 #ifndef CLITYPES_H
 #define CLITYPES_H
 
-#include <QString>
-#include <QStringList>
+#include "records/PageRegistry.h"
 
 namespace Cli {
 
@@ -18,35 +18,6 @@ enum Exit {
     ExitUnreachable = 6, // no connection, no answer in time, or the connection was lost
     ExitFailed = 7       // --hosts: a worker crashed or could not be started; or standard output was lost
 };
-
-enum class Page { Version, TcpIp, Encode, RecordPlan, Storage };
-constexpr int PageCount = 5;
-constexpr Page AllPages[PageCount] = {Page::Version, Page::TcpIp, Page::Encode, Page::RecordPlan, Page::Storage};
-constexpr Page WritablePages[3] = {Page::TcpIp, Page::Encode, Page::RecordPlan};
-
-inline const char* pageName(Page p)
-{
-    switch (p) {
-    case Page::Version: return "version";
-    case Page::TcpIp: return "tcpip";
-    case Page::Encode: return "encode";
-    case Page::RecordPlan: return "recordplan";
-    case Page::Storage: return "storage";
-    }
-    return "";
-}
-
-inline bool pageFromName(const QString& name, Page* out)
-{
-    for (Page p : AllPages)
-        if (name == QLatin1String(pageName(p))) {
-            *out = p;
-            return true;
-        }
-    return false;
-}
-
-inline bool isWritable(Page p) { return p == Page::TcpIp || p == Page::Encode || p == Page::RecordPlan; }
 
 constexpr const char* FormatName = "orvconfig-settings";
 constexpr int FormatVersion = 1;

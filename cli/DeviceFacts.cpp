@@ -5,6 +5,9 @@
 #include "cli/ValueNames.h"
 #include "records/EncodeRecord.h"
 #include "records/RecordBytes.h"
+#include "records/StorageRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 
 #include <QJsonArray>
 
@@ -12,8 +15,6 @@ namespace RB = RecordBytes;
 namespace V = VersionRecord;
 namespace T = TcpIpRecord;
 namespace S = StorageRecord;
-using Cli::Page;
-
 QJsonObject DeviceFacts::versionPage(const QByteArray& r)
 {
     const char* b = r.constData();
@@ -54,13 +55,13 @@ QJsonObject DeviceFacts::decode(const RecordSet& records)
 {
     QJsonObject o;
     o.insert(QStringLiteral("channels"), records.channelCount);
-    if (records.has(Page::Version)) {
-        const QJsonObject v = versionPage(records[Page::Version]);
+    if (records.has(PageKind::Version)) {
+        const QJsonObject v = versionPage(records[PageKind::Version]);
         for (auto it = v.begin(); it != v.end(); ++it)
             o.insert(it.key(), it.value());
     }
-    if (records.has(Page::Encode)) {
-        const EncodeRecord e(records[Page::Encode].constData(), records[Page::Encode].size());
+    if (records.has(PageKind::Encode)) {
+        const EncodeRecord e(records[PageKind::Encode].constData(), records[PageKind::Encode].size());
         o.insert(QStringLiteral("model"), QString::fromUtf8(e.modelText()));
         if (e.deviceTypeValid()) {
             o.insert(QStringLiteral("deviceType"), QString::fromUtf8(e.deviceTypeText()));
@@ -70,8 +71,8 @@ QJsonObject DeviceFacts::decode(const RecordSet& records)
         o.insert(QStringLiteral("localChannels"), e.localChannelCount());
         o.insert(QStringLiteral("networkChannels"), e.networkFlag() ? e.networkChannelCount() : 0);
     }
-    if (records.has(Page::TcpIp)) {
-        const QByteArray& r = records[Page::TcpIp];
+    if (records.has(PageKind::TcpIp)) {
+        const QByteArray& r = records[PageKind::TcpIp];
         const int cards = qBound(0, RB::i32(r.constData(), r.size(), T::CardCount), int(T::MaxCards));
         o.insert(QStringLiteral("networkCards"), cards);
         QJsonObject macs;
@@ -79,8 +80,8 @@ QJsonObject DeviceFacts::decode(const RecordSet& records)
             macs.insert(QString::number(c + 1), RB::utf8Text(r.constData(), r.size(), T::cardMac(c), T::MacSize));
         o.insert(QStringLiteral("macs"), macs);
     }
-    if (records.has(Page::Storage))
-        o.insert(QStringLiteral("disks"), storagePage(records[Page::Storage]).value(QLatin1String("disks")));
+    if (records.has(PageKind::Storage))
+        o.insert(QStringLiteral("disks"), storagePage(records[PageKind::Storage]).value(QLatin1String("disks")));
     return o;
 }
 

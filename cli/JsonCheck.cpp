@@ -24,13 +24,17 @@ QJsonObject JsonCheck::object(const QJsonValue& v, const QString& path)
 
 void JsonCheck::keys(const QJsonObject& o, const QString& path, std::initializer_list<const char*> allowed)
 {
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        bool known = false;
-        for (const char* k : allowed)
-            known = known || it.key() == QLatin1String(k);
-        if (!known)
+    QStringList names;
+    for (const char* k : allowed)
+        names << QLatin1String(k);
+    keys(o, path, names);
+}
+
+void JsonCheck::keys(const QJsonObject& o, const QString& path, const QStringList& allowed)
+{
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (!allowed.contains(it.key()))
             fail(at(path, it.key()), QStringLiteral("unknown field"));
-    }
 }
 
 bool JsonCheck::boolean(const QJsonValue& v, const QString& path)

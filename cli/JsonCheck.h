@@ -32,6 +32,7 @@ public:
     QJsonObject object(const QJsonValue& v, const QString& path);
     // A fault for every key not in allowed (a misspelt field is refused, not ignored).
     void keys(const QJsonObject& o, const QString& path, std::initializer_list<const char*> allowed);
+    void keys(const QJsonObject& o, const QString& path, const QStringList& allowed);
     bool boolean(const QJsonValue& v, const QString& path);
     qint64 integer(const QJsonValue& v, const QString& path, qint64 min, qint64 max);
     QString string(const QJsonValue& v, const QString& path, int maxBytes);

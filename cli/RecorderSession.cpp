@@ -5,8 +5,6 @@
 
 #include <QThread>
 
-using Cli::Page;
-
 namespace {
 
 QString loginText(int code)
@@ -107,33 +105,25 @@ int RecorderSession::failure(const QString& what, QString* message) const
     }
 }
 
-int RecorderSession::readPage(Page page, QByteArray* record, QString* message)
+int RecorderSession::readPage(PageKind page, QByteArray* record, QString* message)
 {
     DeviceClient* c = DeviceClient::Instance();
     QByteArray buf(RecordSet::recordSize(page), '\0');
-    bool ok = false;
-    switch (page) {
-    case Page::Version: ok = c->ReadVersion(buf.data(), true); break;
-    case Page::TcpIp: ok = c->ReadNetwork(buf.data(), true); break;
-    case Page::Encode: ok = c->ReadEncode(buf.data(), true); break;
-    case Page::RecordPlan: ok = c->ReadRecordPlan(buf.data(), true); break;
-    case Page::Storage: ok = c->ReadStorage(buf.data(), true); break;
-    }
-    if (!ok)
-        return failure(QStringLiteral("reading %1").arg(QLatin1String(Cli::pageName(page))), message);
+    if (!c->readPage(page, buf.data(), true))
+        return failure(QStringLiteral("reading %1").arg(QLatin1String(PageRegistry::name(page))), message);
     *record = buf;
     return Cli::ExitOk;
 }
 
-int RecorderSession::read(RecordSet* records, const QList<Page>& pages, QString* message)
+int RecorderSession::read(RecordSet* records, const QList<PageKind>& pages, QString* message)
 {
     DeviceClient* c = DeviceClient::Instance();
     records->channelCount = c->ChannelCount();
-    const int status = readPage(Page::Version, &(*records)[Page::Version], message);
+    const int status = readPage(PageKind::Version, &(*records)[PageKind::Version], message);
     if (status != Cli::ExitOk)
         return status;
-    for (Page p : pages) {
-        if (p == Page::Version)
+    for (PageKind p : pages) {
+        if (p == PageKind::Version)
             continue;
         QString why;
         const int s = readPage(p, &(*records)[p], &why);
@@ -146,19 +136,14 @@ int RecorderSession::read(RecordSet* records, const QList<Page>& pages, QString*
     return Cli::ExitOk;
 }
 
-int RecorderSession::write(Page page, const QByteArray& record, QString* message)
+int RecorderSession::write(PageKind page, const QByteArray& record, QString* message)
 {
     DeviceClient* c = DeviceClient::Instance();
     if (record.size() != RecordSet::recordSize(page)) {
         *message = QStringLiteral("internal error: wrong record size");
         return Cli::ExitBadInput;
     }
-    bool ok = false;
-    switch (page) {
-    case Page::TcpIp: ok = c->SaveNetwork(record.constData()); break;
-    case Page::Encode: ok = c->SaveEncode(record.constData()); break;
-    case Page::RecordPlan: ok = c->SaveRecordPlan(record.constData()); break;
-    default: break;   // the tool never sends disk commands
-    }
-    return ok ? int(Cli::ExitOk) : failure(QStringLiteral("writing %1").arg(QLatin1String(Cli::pageName(page))), message);
+    // The tool writes settings only: never a disk command.
+    const bool ok = PageRegistry::isBackedUp(page) && c->savePage(page, record.constData());
+    return ok ? int(Cli::ExitOk) : failure(QStringLiteral("writing %1").arg(QLatin1String(PageRegistry::name(page))), message);
 }

@@ -29,9 +29,9 @@ public:
     int login(const Target& target, const QByteArray& password, QString* message);
     // The version record first (the other reads need its counts), then each page asked for.
     // A page the recorder does not answer is left empty; a lost connection ends the reads.
-    int read(RecordSet* records, const QList<Cli::Page>& pages, QString* message);
-    int readPage(Cli::Page page, QByteArray* record, QString* message);
-    int write(Cli::Page page, const QByteArray& record, QString* message);
+    int read(RecordSet* records, const QList<PageKind>& pages, QString* message);
+    int readPage(PageKind page, QByteArray* record, QString* message);
+    int write(PageKind page, const QByteArray& record, QString* message);
     bool loggedIn() const;
 
 private:

@@ -14,13 +14,19 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
-using Cli::Page;
-
 namespace {
 
 const QString SettingsKey = QStringLiteral("settings");
 const QString RawKey = QStringLiteral("raw");
 const QString DeviceKey = QStringLiteral("device");
+
+QStringList pageNames(const QList<PageKind>& pages)
+{
+    QStringList out;
+    for (PageKind p : pages)
+        out << QLatin1String(PageRegistry::name(p));
+    return out;
+}
 
 bool strictBase64(const QString& text, QByteArray* out)
 {
@@ -33,35 +39,49 @@ bool strictBase64(const QString& text, QByteArray* out)
 
 } // namespace
 
-QJsonObject SettingsDocument::decodeSettings(Page page, const QByteArray& record)
+namespace {
+
+// The settings codec of each backed-up page.
+struct PageCodec
 {
-    switch (page) {
-    case Page::TcpIp: return TcpIpSettings::decode(record);
-    case Page::Encode: return EncodeSettings::decode(record);
-    case Page::RecordPlan: return RecordPlanSettings::decode(record);
-    default: return QJsonObject();
-    }
+    PageKind kind;
+    QJsonObject (*decode)(const QByteArray& record);
+    void (*apply)(const QJsonObject& settings, const QString& path, QByteArray* record, JsonCheck& check);
+    void (*restoreRaw)(const QByteArray& raw, QByteArray* record);
+};
+const PageCodec kCodecs[] = {
+    {PageKind::TcpIp, &TcpIpSettings::decode, &TcpIpSettings::apply, &TcpIpSettings::restoreRaw},
+    {PageKind::Encode, &EncodeSettings::decode, &EncodeSettings::apply, &EncodeSettings::restoreRaw},
+    {PageKind::RecordPlan, &RecordPlanSettings::decode, &RecordPlanSettings::apply, &RecordPlanSettings::restoreRaw},
+};
+
+const PageCodec* codecFor(PageKind page)
+{
+    for (const PageCodec& c : kCodecs)
+        if (c.kind == page)
+            return &c;
+    return nullptr;
 }
 
-void SettingsDocument::applySettings(Page page, const QJsonObject& settings, const QString& path, QByteArray* record,
+} // namespace
+
+QJsonObject SettingsDocument::decodeSettings(PageKind page, const QByteArray& record)
+{
+    const PageCodec* c = codecFor(page);
+    return c ? c->decode(record) : QJsonObject();
+}
+
+void SettingsDocument::applySettings(PageKind page, const QJsonObject& settings, const QString& path, QByteArray* record,
                                      JsonCheck& check)
 {
-    switch (page) {
-    case Page::TcpIp: TcpIpSettings::apply(settings, path, record, check); break;
-    case Page::Encode: EncodeSettings::apply(settings, path, record, check); break;
-    case Page::RecordPlan: RecordPlanSettings::apply(settings, path, record, check); break;
-    default: break;
-    }
+    if (const PageCodec* c = codecFor(page))
+        c->apply(settings, path, record, check);
 }
 
-void SettingsDocument::restoreRaw(Page page, const QByteArray& raw, QByteArray* record)
+void SettingsDocument::restoreRaw(PageKind page, const QByteArray& raw, QByteArray* record)
 {
-    switch (page) {
-    case Page::TcpIp: TcpIpSettings::restoreRaw(raw, record); break;
-    case Page::Encode: EncodeSettings::restoreRaw(raw, record); break;
-    case Page::RecordPlan: RecordPlanSettings::restoreRaw(raw, record); break;
-    default: break;
-    }
+    if (const PageCodec* c = codecFor(page))
+        c->restoreRaw(raw, record);
 }
 
 bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString* error, QString* field)
@@ -135,9 +155,9 @@ bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QStr
         DeviceFacts::check(check.object(root.value(DeviceKey), DeviceKey), DeviceKey, check);
     if (root.contains(SettingsKey) && !check.failed()) {
         const QJsonObject settings = check.object(root.value(SettingsKey), SettingsKey);
-        check.keys(settings, SettingsKey, {"tcpip", "encode", "recordplan"});
-        for (Page p : Cli::WritablePages) {
-            const QString key = QLatin1String(Cli::pageName(p));
+        check.keys(settings, SettingsKey, pageNames(PageRegistry::backedUp()));
+        for (PageKind p : PageRegistry::backedUp()) {
+            const QString key = QLatin1String(PageRegistry::name(p));
             if (settings.contains(key) && !check.failed()) {
                 const QString path = JsonCheck::at(SettingsKey, key);
                 applySettings(p, check.object(settings.value(key), path), path, nullptr, check);
@@ -146,9 +166,9 @@ bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QStr
     }
     if (root.contains(RawKey) && !check.failed()) {
         const QJsonObject raw = check.object(root.value(RawKey), RawKey);
-        check.keys(raw, RawKey, {"version", "tcpip", "encode", "recordplan", "storage"});
-        for (Page p : Cli::AllPages) {
-            const QString key = QLatin1String(Cli::pageName(p));
+        check.keys(raw, RawKey, pageNames(PageRegistry::kinds()));
+        for (PageKind p : PageRegistry::kinds()) {
+            const QString key = QLatin1String(PageRegistry::name(p));
             if (!raw.contains(key) || check.failed())
                 continue;
             const QString path = JsonCheck::at(RawKey, key);
@@ -174,12 +194,12 @@ SettingsDocument SettingsDocument::fromRecorder(const RecordSet& records, const 
     SettingsDocument doc;
     QJsonObject settings;
     QJsonObject raw;
-    for (Page p : Cli::AllPages) {
+    for (PageKind p : PageRegistry::kinds()) {
         if (!records.has(p))
             continue;
-        raw.insert(QLatin1String(Cli::pageName(p)), QString::fromLatin1(records[p].toBase64()));
-        if (Cli::isWritable(p))
-            settings.insert(QLatin1String(Cli::pageName(p)), decodeSettings(p, records[p]));
+        raw.insert(QLatin1String(PageRegistry::name(p)), QString::fromLatin1(records[p].toBase64()));
+        if (PageRegistry::isBackedUp(p))
+            settings.insert(QLatin1String(PageRegistry::name(p)), decodeSettings(p, records[p]));
     }
     doc.m_root = QJsonObject{
         {QStringLiteral("format"), QLatin1String(Cli::FormatName)},
@@ -202,31 +222,31 @@ QJsonObject SettingsDocument::device() const
     return m_root.value(DeviceKey).toObject();
 }
 
-bool SettingsDocument::hasSettings(Page page) const
+bool SettingsDocument::hasSettings(PageKind page) const
 {
-    return m_root.value(SettingsKey).toObject().contains(QLatin1String(Cli::pageName(page)));
+    return m_root.value(SettingsKey).toObject().contains(QLatin1String(PageRegistry::name(page)));
 }
 
-QJsonObject SettingsDocument::settings(Page page) const
+QJsonObject SettingsDocument::settings(PageKind page) const
 {
-    return m_root.value(SettingsKey).toObject().value(QLatin1String(Cli::pageName(page))).toObject();
+    return m_root.value(SettingsKey).toObject().value(QLatin1String(PageRegistry::name(page))).toObject();
 }
 
-QByteArray SettingsDocument::raw(Page page) const
+QByteArray SettingsDocument::raw(PageKind page) const
 {
-    const QJsonValue v = m_root.value(RawKey).toObject().value(QLatin1String(Cli::pageName(page)));
+    const QJsonValue v = m_root.value(RawKey).toObject().value(QLatin1String(PageRegistry::name(page)));
     const QByteArray bytes = v.isString() ? QByteArray::fromBase64(v.toString().toLatin1()) : QByteArray();
     return bytes.size() == RecordSet::recordSize(page) ? bytes : QByteArray();
 }
 
-QStringList SettingsDocument::warnings(const QList<Page>& pages) const
+QStringList SettingsDocument::warnings(const QList<PageKind>& pages) const
 {
     QStringList out;
-    for (Page p : Cli::WritablePages) {
+    for (PageKind p : PageRegistry::backedUp()) {
         if (!pages.contains(p) || !hasSettings(p))
             continue;
         JsonCheck check;
-        applySettings(p, settings(p), JsonCheck::at(SettingsKey, QLatin1String(Cli::pageName(p))), nullptr, check);
+        applySettings(p, settings(p), JsonCheck::at(SettingsKey, QLatin1String(PageRegistry::name(p))), nullptr, check);
         out << check.warnings();
     }
     return out;

@@ -31,20 +31,20 @@ public:
     QByteArray toJson() const;
     const QJsonObject& root() const { return m_root; }
     QJsonObject device() const;
-    bool hasSettings(Cli::Page page) const;
-    QJsonObject settings(Cli::Page page) const;
+    bool hasSettings(PageKind page) const;
+    QJsonObject settings(PageKind page) const;
     // The page's raw record, or empty when the document has none.
-    QByteArray raw(Cli::Page page) const;
+    QByteArray raw(PageKind page) const;
     // What the settings of these pages hold that is applied as it is but was hardly meant,
     // each as "field: reason".
-    QStringList warnings(const QList<Cli::Page>& pages) const;
+    QStringList warnings(const QList<PageKind>& pages) const;
 
     // The page's settings decoded from its record (writable pages only).
-    static QJsonObject decodeSettings(Cli::Page page, const QByteArray& record);
+    static QJsonObject decodeSettings(PageKind page, const QByteArray& record);
     // Checks settings of a writable page and, with a record, writes them into it.
-    static void applySettings(Cli::Page page, const QJsonObject& settings, const QString& path, QByteArray* record,
+    static void applySettings(PageKind page, const QJsonObject& settings, const QString& path, QByteArray* record,
                               JsonCheck& check);
-    static void restoreRaw(Cli::Page page, const QByteArray& raw, QByteArray* record);
+    static void restoreRaw(PageKind page, const QByteArray& raw, QByteArray* record);
 
 private:
     QJsonObject m_root;

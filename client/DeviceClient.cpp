@@ -498,3 +498,41 @@ bool DeviceClient::RunDiskCommand(const void* record)
     m_storageCache.reset();
     return finishWrite(ok, nullptr, record, S::Size);
 }
+
+namespace {
+
+// By page kind, in the registry's order.
+struct PageCalls
+{
+    PageKind kind;
+    bool (DeviceClient::*read)(void*, bool);
+    bool (DeviceClient::*save)(const void*);
+};
+constexpr PageCalls kPageCalls[] = {
+    {PageKind::Version, &DeviceClient::ReadVersion, nullptr},
+    {PageKind::TcpIp, &DeviceClient::ReadNetwork, &DeviceClient::SaveNetwork},
+    {PageKind::Encode, &DeviceClient::ReadEncode, &DeviceClient::SaveEncode},
+    {PageKind::RecordPlan, &DeviceClient::ReadRecordPlan, &DeviceClient::SaveRecordPlan},
+    {PageKind::Storage, &DeviceClient::ReadStorage, &DeviceClient::RunDiskCommand},
+};
+static_assert(sizeof(kPageCalls) / sizeof(kPageCalls[0]) == PageRegistry::Count, "a read for every page");
+
+const PageCalls* callsFor(PageKind kind)
+{
+    const int i = int(kind);
+    return i >= 0 && i < PageRegistry::Count && kPageCalls[i].kind == kind ? &kPageCalls[i] : nullptr;
+}
+
+} // namespace
+
+bool DeviceClient::readPage(PageKind kind, void* out, bool refresh)
+{
+    const PageCalls* calls = callsFor(kind);
+    return calls && (this->*calls->read)(out, refresh);
+}
+
+bool DeviceClient::savePage(PageKind kind, const void* record)
+{
+    const PageCalls* calls = callsFor(kind);
+    return calls && calls->save && (this->*calls->save)(record);
+}

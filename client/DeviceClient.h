@@ -10,6 +10,7 @@
 #define DEVICECLIENT_H
 
 #include "client/SdkApi.h"
+#include "records/PageRegistry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +70,11 @@ public:
     // Sends the storage record's disk command; once sent, succeeded or not, the storage cache
     // is gone, so the next ReadStorage asks the device even without refresh.
     bool RunDiskCommand(const void* record);
+
+    // The read and the save above of KIND's page (PageKind::None: false). A page whose Save
+    // sends nothing has no save: false, and nothing goes to the device.
+    bool readPage(PageKind kind, void* out, bool refresh);
+    bool savePage(PageKind kind, const void* record);
 
     // Device facts; written by Login and the version read on the worker thread.
     int32_t LoginHandle() const { return m_handle.load(); }

@@ -1,39 +1,8 @@
 #include "console/ConsoleRules.h"
 
-#include "records/EncodeLayout.h"
-#include "records/RecordPlanRecord.h"
-#include "records/StorageRecord.h"
-#include "records/TcpIpRecord.h"
-#include "records/VersionRecord.h"
-
 #include <QCoreApplication>
 
 namespace ConsoleRules {
-
-PageKind pageForItem(int itemId)
-{
-    switch (itemId) {
-    case 800: case 805: return PageKind::Version;
-    case 0: case 1: return PageKind::TcpIp;
-    case 100: case 101: return PageKind::Encode;
-    case 900: case 901: return PageKind::RecordPlan;
-    case 1000: case 1001: return PageKind::Storage;
-    default: return PageKind::None;
-    }
-}
-
-int recordSize(PageKind kind)
-{
-    switch (kind) {
-    case PageKind::Version: return VersionRecord::Size;
-    case PageKind::TcpIp: return TcpIpRecord::Size;
-    case PageKind::Encode: return EncodeLayout::Size;
-    case PageKind::RecordPlan: return RecordPlanRecord::Size;
-    case PageKind::Storage: return StorageRecord::Size;
-    case PageKind::None: break;
-    }
-    return 0;
-}
 
 bool loginRetried(int code)
 {

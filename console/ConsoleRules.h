@@ -1,4 +1,5 @@
-// The console's fixed tables: which page an item ID shows, record sizes, login messages.
+// The console's fixed rules: operation states, result codes, login messages. Which page an
+// item ID shows and its record's size are the page registry's.
 #ifndef CONSOLERULES_H
 #define CONSOLERULES_H
 
@@ -6,17 +7,12 @@
 
 namespace ConsoleRules {
 
-enum class PageKind { None, Version, TcpIp, Encode, RecordPlan, Storage };
-
 // Operation states shared between the user-interface thread and the worker.
 enum : int { StateIdle = -1, StateLogin = 0, StateLoad = 1, StateSave = 2, StateRefresh = 3 };
 
-constexpr int FallbackItemId = 805;
 constexpr int NothingToSave = 0x100001;
 constexpr int DisconnectCode = 255;
 
-PageKind pageForItem(int itemId);
-int recordSize(PageKind kind);
 // The message shown for a failed login; empty for the codes the worker simply retries.
 QString loginMessage(int code);
 bool loginRetried(int code);

@@ -31,31 +31,6 @@ const char* textOrNull(const QByteArray& text, bool wasNull)
 // The session whose close is waiting for its device call to end, if any.
 QPointer<ConsoleSession> g_closingSession;
 
-bool readPage(DeviceClient* client, PageKind kind, void* out, bool refresh)
-{
-    switch (kind) {
-    case PageKind::Version: return client->ReadVersion(out, refresh);
-    case PageKind::TcpIp: return client->ReadNetwork(out, refresh);
-    case PageKind::Encode: return client->ReadEncode(out, refresh);
-    case PageKind::RecordPlan: return client->ReadRecordPlan(out, refresh);
-    case PageKind::Storage: return client->ReadStorage(out, refresh);
-    case PageKind::None: break;
-    }
-    return false;
-}
-
-bool savePage(DeviceClient* client, PageKind kind, const void* record)
-{
-    switch (kind) {
-    case PageKind::TcpIp: return client->SaveNetwork(record);
-    case PageKind::Encode: return client->SaveEncode(record);
-    case PageKind::RecordPlan: return client->SaveRecordPlan(record);
-    case PageKind::Storage: return client->RunDiskCommand(record);
-    case PageKind::Version: case PageKind::None: break;
-    }
-    return false;
-}
-
 } // namespace
 
 ConsoleSession::ConsoleSession(const char* address, int port, const char* user, const char* password,
@@ -182,13 +157,14 @@ void ConsoleSession::workerPageOperation(int state)
         return;
     }
     const PageKind kind = request->kind;
-    if (state == StateSave && kind != PageKind::Version) {
+    const PageSave save = PageRegistry::save(kind);
+    if (state == StateSave && save != PageSave::None) {
         if (request->getConfigResult == 1) {
-            if (savePage(client, kind, request->record.constData())) {
+            if (client->savePage(kind, request->record.constData())) {
                 // What the recorder holds now, which need not be what was sent: the page
                 // shows that, and the console says where it differs.
-                QByteArray back(recordSize(kind), '\0');
-                if (readPage(client, kind, back.data(), true)) {
+                QByteArray back(PageRegistry::recordSize(kind), '\0');
+                if (client->readPage(kind, back.data(), true)) {
                     request->sent = std::move(request->record);
                     request->record = std::move(back);
                     putFinished(std::move(request));
@@ -196,15 +172,15 @@ void ConsoleSession::workerPageOperation(int state)
                     client->SetError(1, 0); // saved; only the look back failed
                 }
             }
-        } else if (kind == PageKind::Storage) {
+        } else if (save == PageSave::DiskCommand) {
             client->SetError(1, NothingToSave);
         } else {
             // The page handed over nothing: say the save failed rather than spin forever.
             client->SetError(1, 1);
         }
     } else {
-        request->record = QByteArray(recordSize(kind), '\0');
-        if (readPage(client, kind, request->record.data(), state == StateRefresh))
+        request->record = QByteArray(PageRegistry::recordSize(kind), '\0');
+        if (client->readPage(kind, request->record.data(), state == StateRefresh))
             putFinished(std::move(request));
     }
     m_state = StateIdle;

@@ -5,12 +5,8 @@
 #include "console/ConsoleSession.h"
 #include "console/SavedDifferences.h"
 #include "pages/OrvDlg.h"
-#include "pages/TcpIpDlg.h"
-#include "pages/VersionDlg.h"
-#include "pages/encode/EncodeDlg.h"
-#include "pages/recordplan/RecordPlanDlg.h"
+#include "pages/PageFactory.h"
 #include "pages/storage/DiskQuestion.h"
-#include "pages/storage/HddManageDlg.h"
 #include "tree/ItemDelegate.h"
 #include "tree/NavigationTree.h"
 #include "tree/TreeModel.h"
@@ -132,7 +128,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     m_grid->addWidget(m_tree, 0, 0);
     // Only the first page is built before the window shows; the others follow, one an
     // event, once it has been painted (or at once when chosen before that).
-    m_current = page(PageKind::Version);
+    m_current = page(PageRegistry::all().front().kind);
     m_grid->setColumnStretch(0, 1);
     m_grid->setColumnStretch(1, 3);
     m_grid->setContentsMargins(5, 13, 5, 0);
@@ -307,24 +303,11 @@ void OrvConsole::update_scroll_area(QModelIndex i)
 
 OrvDlg* OrvConsole::page(PageKind kind)
 {
-    OrvDlg** slot = nullptr;
-    switch (kind) {
-    case PageKind::Version: slot = &m_versionPage; break;
-    case PageKind::TcpIp: slot = &m_tcpIpPage; break;
-    case PageKind::Encode: slot = &m_encodePage; break;
-    case PageKind::RecordPlan: slot = &m_recordPlanPage; break;
-    case PageKind::Storage: slot = &m_storagePage; break;
-    case PageKind::None: return nullptr;
-    }
+    if (!PageRegistry::find(kind))
+        return nullptr;
+    OrvDlg** slot = &m_pages[int(kind)];
     if (!*slot) {
-        switch (kind) {
-        case PageKind::Version: *slot = new VersionDlg(this, 1, false); break;
-        case PageKind::TcpIp: *slot = new TcpIpDlg(this, 3, false); break;
-        case PageKind::Encode: *slot = new EncodeDlg(this, 3, false); break;
-        case PageKind::RecordPlan: *slot = new RecordPlanDlg(this, 3, false); break;
-        case PageKind::Storage: *slot = new HddManageDlg(this, 5, false); break;
-        case PageKind::None: break;
-        }
+        *slot = PageFactory::make(kind, this);
         (*slot)->hide();
         m_grid->addWidget(*slot, 0, 1);
         fitPageColumn(*slot);
@@ -369,15 +352,18 @@ void OrvConsole::releasePaint()
 
 void OrvConsole::buildAllPages()
 {
-    for (PageKind kind : {PageKind::Version, PageKind::TcpIp, PageKind::Encode, PageKind::RecordPlan, PageKind::Storage})
-        page(kind);
+    for (const PageInfo& p : PageRegistry::all())
+        page(p.kind);
 }
 
 void OrvConsole::buildNextPage()
 {
     // One page an event, polished while hidden, so that no single step holds the thread
     // long and a first click on a page finds it ready.
-    for (PageKind kind : {PageKind::TcpIp, PageKind::Encode, PageKind::RecordPlan, PageKind::Storage}) {
+    // The first page was built with the window.
+    const auto& pages = PageRegistry::all();
+    for (auto p = pages.begin() + 1; p != pages.end(); ++p) {
+        const PageKind kind = p->kind;
         if (!pageFor(kind)) {
             page(kind);
             QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
@@ -394,15 +380,7 @@ void OrvConsole::buildNextPage()
 
 OrvDlg* OrvConsole::pageFor(PageKind kind) const
 {
-    switch (kind) {
-    case PageKind::Version: return m_versionPage;
-    case PageKind::TcpIp: return m_tcpIpPage;
-    case PageKind::Encode: return m_encodePage;
-    case PageKind::RecordPlan: return m_recordPlanPage;
-    case PageKind::Storage: return m_storagePage;
-    case PageKind::None: break;
-    }
-    return nullptr;
+    return PageRegistry::find(kind) ? m_pages[int(kind)] : nullptr;
 }
 
 void OrvConsole::tree_view_click(QModelIndex i)
@@ -431,15 +409,9 @@ void OrvConsole::selectCurrentItem()
         m_tree->setCurrentIndex(item);
 }
 
-bool OrvConsole::tracksEdits(PageKind kind)
-{
-    // The storage page's ticks choose a command; they are not settings.
-    return kind == PageKind::TcpIp || kind == PageKind::Encode || kind == PageKind::RecordPlan;
-}
-
 QByteArray OrvConsole::collect(OrvDlg* page, PageKind kind) const
 {
-    const int size = recordSize(kind);
+    const int size = PageRegistry::recordSize(kind);
     QByteArray out(size, '\0');
     return page && size > 0 && page->collectQuietly(out.data(), size) == 1 ? out : QByteArray();
 }
@@ -447,7 +419,7 @@ QByteArray OrvConsole::collect(OrvDlg* page, PageKind kind) const
 void OrvConsole::rememberShown(PageKind kind)
 {
     OrvDlg* page = pageFor(kind);
-    if (!page || !tracksEdits(kind))
+    if (!page || !PageRegistry::tracksEdits(kind))
         return;
     // A page may finish showing its record through queued calls of its own.
     QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
@@ -456,8 +428,8 @@ void OrvConsole::rememberShown(PageKind kind)
 
 bool OrvConsole::hasUnsavedEdits() const
 {
-    const PageKind kind = pageForItem(m_currentId.load());
-    if (!tracksEdits(kind) || !m_current || !m_current->isEnabled())
+    const PageKind kind = PageRegistry::forItem(m_currentId.load());
+    if (!PageRegistry::tracksEdits(kind) || !m_current || !m_current->isEnabled())
         return false;
     const auto shown = m_shown.constFind(int(kind));
     if (shown == m_shown.constEnd() || shown->isEmpty())
@@ -521,8 +493,8 @@ void OrvConsole::reject()
 void OrvConsole::showItem(int id, bool load)
 {
     hideSaveOutcome();
-    if (!page(pageForItem(id)))
-        id = FallbackItemId; // an item no page knows, or a page not available
+    if (!page(PageRegistry::forItem(id)))
+        id = PageRegistry::all().front().itemId; // an item no page knows, or a page not available
     m_currentId = id;
     startPageBusy();
     // Disabling the tree takes the focus from it; a keyboard user goes on there once the
@@ -535,7 +507,7 @@ void OrvConsole::showItem(int id, bool load)
         m_current->setEnabled(false);
         m_current->hide();
     }
-    m_current = page(pageForItem(id));
+    m_current = page(PageRegistry::forItem(id));
     // The keyboard's cursor in the tree stays on the item of the page shown, however it
     // was chosen, so that Return there opens nothing else.
     const QModelIndex item = currentItemIndex();
@@ -570,7 +542,7 @@ void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QB
     QString text;
     QString details;
     bool adapted = false;
-    if (tracksEdits(kind) && !shown.isEmpty() && shown != sent) {
+    if (PageRegistry::tracksEdits(kind) && !shown.isEmpty() && shown != sent) {
         QStringList lines = SavedDifferences::describe(kind, sent, stored);
         if (lines.isEmpty())
             lines << tr("The recorder stored some values differently; the page shows what it holds.");
@@ -578,7 +550,7 @@ void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QB
         details = lines.join(QLatin1Char('\n'));
         adapted = true;
     } else {
-        text = kind == PageKind::Storage ? tr("Done") : tr("Saved");
+        text = PageRegistry::save(kind) == PageSave::DiskCommand ? tr("Done") : tr("Saved");
     }
     m_saveOutcome->setStyleSheet(adapted ? QStringLiteral("background-color: transparent; color: rgb(176, 60, 0);")
                                          : QStringLiteral("background-color: transparent; color: rgb(0, 120, 40);"));
@@ -636,7 +608,7 @@ std::unique_ptr<PageRequest> OrvConsole::requestForCurrentPage() const
     // The request names its page, so a tree click before the worker's tick cannot turn it
     // into an operation on another page.
     auto request = std::make_unique<PageRequest>();
-    request->kind = pageForItem(m_currentId.load());
+    request->kind = PageRegistry::forItem(m_currentId.load());
     request->page = m_current;
     return request;
 }
@@ -731,13 +703,14 @@ void OrvConsole::save_config()
 {
     if (!m_session->acceptsRequest())
         return;
-    const PageKind kind = pageForItem(m_currentId.load());
-    const int size = recordSize(kind);
+    const PageKind kind = PageRegistry::forItem(m_currentId.load());
+    const int size = PageRegistry::recordSize(kind);
+    const PageSave save = PageRegistry::save(kind);
     // The disk command is collected before the question, so that what is sent is the very
     // command the question named.
     QByteArray disk;
     int diskResult = 0;
-    if (kind == PageKind::Storage) {
+    if (save == PageSave::DiskCommand) {
         if (m_current && size > 0) {
             disk = QByteArray(size, '\0');
             diskResult = m_current->GetConfig(disk.data(), size);
@@ -753,10 +726,10 @@ void OrvConsole::save_config()
             return;
     }
     std::unique_ptr<PageRequest> request = requestForCurrentPage();
-    if (kind == PageKind::Storage) {
+    if (save == PageSave::DiskCommand) {
         request->record = disk;
         request->getConfigResult = diskResult;
-    } else if (m_current && size > 0 && kind != PageKind::Version) {
+    } else if (m_current && size > 0 && save == PageSave::Record) {
         request->record = QByteArray(size, '\0');
         // The page may refuse with a box of its own, whose event loop lets the host run.
         QPointer<OrvConsole> alive(this);
@@ -765,13 +738,13 @@ void OrvConsole::save_config()
             return;
         if (request->getConfigResult == OrvDlg::RefusedExplained)
             return; // told already; nothing to send
-        if (request->getConfigResult == 1 && tracksEdits(kind)) {
+        if (request->getConfigResult == 1 && PageRegistry::tracksEdits(kind)) {
             m_sending = request->record;
             m_sendingKind = kind;
         }
     }
     lockForOperation();
-    startBusy(OperationPollMs, kind == PageKind::Version ? tr("Reading\u2026") : tr("Saving\u2026"));
+    startBusy(OperationPollMs, save == PageSave::None ? tr("Reading\u2026") : tr("Saving\u2026"));
     m_session->request(StateSave, std::move(request));
 }
 

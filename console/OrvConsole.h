@@ -3,6 +3,7 @@
 
 #include "console/ConsoleRules.h"
 #include "console/PageRequest.h"
+#include "records/PageRegistry.h"
 #include "widgets/DropShadowWidget.h"
 
 #include <QByteArray>
@@ -91,9 +92,8 @@ private:
     // Unsaved edits: a page has them when what its GetConfig collects differs from what it
     // collected when its record was last shown or saved.
     enum class Leave { None, Item, Hide, Close };
-    static bool tracksEdits(ConsoleRules::PageKind kind);
-    QByteArray collect(OrvDlg* page, ConsoleRules::PageKind kind) const;
-    void rememberShown(ConsoleRules::PageKind kind);
+    QByteArray collect(OrvDlg* page, PageKind kind) const;
+    void rememberShown(PageKind kind);
     bool hasUnsavedEdits() const;
     // True to go on at once; otherwise the user stays, or a save runs and the leaving
     // follows its success.
@@ -103,15 +103,15 @@ private:
     QModelIndex currentItemIndex() const;
     void selectCurrentItem();
     // After a save read back: "Saved", or which settings the recorder stored differently.
-    void showSaveOutcome(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored);
+    void showSaveOutcome(PageKind kind, const QByteArray& sent, const QByteArray& stored);
     void hideSaveOutcome();
     void lockForOperation();
     void unlockAfterOperation(bool pageToo);
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
     // The page of KIND, built now if it was not yet; null for no page.
-    OrvDlg* page(ConsoleRules::PageKind kind);
+    OrvDlg* page(PageKind kind);
     // The page of KIND if it was built.
-    OrvDlg* pageFor(ConsoleRules::PageKind kind) const;
+    OrvDlg* pageFor(PageKind kind) const;
     void buildNextPage();
     // Widens the pages' column to what a page needs, for every page alike.
     void fitPageColumn(OrvDlg* page);
@@ -138,11 +138,7 @@ private:
     ItemDelegate* m_delegate = nullptr;
     TreeModel* m_model = nullptr;
     OrvDlg* m_current = nullptr;
-    OrvDlg* m_versionPage = nullptr;
-    OrvDlg* m_tcpIpPage = nullptr;
-    OrvDlg* m_encodePage = nullptr;
-    OrvDlg* m_recordPlanPage = nullptr;
-    OrvDlg* m_storagePage = nullptr;
+    OrvDlg* m_pages[PageRegistry::Count] = {}; // by page kind, each built when first needed
     std::atomic<int> m_currentId{-1};
 
     // Operations
@@ -163,7 +159,7 @@ private:
     bool m_pagesScheduled = false;   // the pages not shown first are being built
     QHash<int, QByteArray> m_shown;   // by page kind: what GetConfig collected when last shown
     QByteArray m_sending;             // the record of the save under way
-    ConsoleRules::PageKind m_sendingKind = ConsoleRules::PageKind::None;
+    PageKind m_sendingKind = PageKind::None;
     Leave m_leave = Leave::None;      // what the save under way was asked for on the way out
     int m_leaveItem = -1;
     bool m_pageWasEnabled = false;   // the page was usable before the refresh or save

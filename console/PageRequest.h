@@ -3,7 +3,7 @@
 #ifndef PAGEREQUEST_H
 #define PAGEREQUEST_H
 
-#include "console/ConsoleRules.h"
+#include "records/PageRegistry.h"
 
 #include <QByteArray>
 
@@ -11,7 +11,7 @@ class OrvDlg;
 
 struct PageRequest
 {
-    ConsoleRules::PageKind kind = ConsoleRules::PageKind::None;
+    PageKind kind = PageKind::None;
     OrvDlg* page = nullptr;   // only dereferenced on the user-interface thread
     QByteArray record;
     int getConfigResult = 0;  // what the page's GetConfig returned, for a save

@@ -56,9 +56,9 @@ QStringList encodeDifferences(const QByteArray& sentBytes, const QByteArray& sto
 
 } // namespace
 
-QStringList describe(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored)
+QStringList describe(PageKind kind, const QByteArray& sent, const QByteArray& stored)
 {
-    if (kind == ConsoleRules::PageKind::Encode)
+    if (kind == PageKind::Encode)
         return encodeDifferences(sent, stored);
     return QStringList();
 }

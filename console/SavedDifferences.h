@@ -3,7 +3,7 @@
 #ifndef SAVEDDIFFERENCES_H
 #define SAVEDDIFFERENCES_H
 
-#include "console/ConsoleRules.h"
+#include "records/PageRegistry.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,7 +13,7 @@ namespace SavedDifferences {
 // One line for each setting the page names that came back changed, such as "The recorder
 // stored Bit Rate 2048 instead of 3000 (channel 2, main stream)"; empty when there is none
 // it can name.
-QStringList describe(ConsoleRules::PageKind kind, const QByteArray& sent, const QByteArray& stored);
+QStringList describe(PageKind kind, const QByteArray& sent, const QByteArray& stored);
 
 }
 

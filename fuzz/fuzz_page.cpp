@@ -1,17 +1,9 @@
 // libFuzzer target, one executable per page: arbitrary records of the page's exact size into
-// SetConfig, then GetConfig. Every PAGE line below becomes a target fuzz_page_NAME (the build
-// reads them from this file), so a new page is fuzzed by adding its line.
+// SetConfig, then GetConfig. Every page of the registry becomes a target fuzz_page_NAME (the
+// build reads the names from records/PageRegistry.cpp), so a new page is fuzzed as it is added.
 #include "pages/OrvDlg.h"
-#include "pages/TcpIpDlg.h"
-#include "pages/VersionDlg.h"
-#include "pages/encode/EncodeDlg.h"
-#include "pages/recordplan/RecordPlanDlg.h"
-#include "pages/storage/HddManageDlg.h"
-#include "records/EncodeLayout.h"
-#include "records/RecordPlanRecord.h"
-#include "records/StorageRecord.h"
-#include "records/TcpIpRecord.h"
-#include "records/VersionRecord.h"
+#include "pages/PageFactory.h"
+#include "records/PageRegistry.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -20,29 +12,12 @@
 
 namespace {
 
-struct PageTarget {
-    const char* name;
-    int size;
-    OrvDlg* (*make)();
-};
-
-// NAME, record size, page class, its button set.
-#define PAGE(name, size, Class, buttons) {#name, size, [] () -> OrvDlg* { return new Class(nullptr, buttons, false); }},
-const PageTarget kPages[] = {
-    PAGE(version, VersionRecord::Size, VersionDlg, 1)
-    PAGE(tcpip, TcpIpRecord::Size, TcpIpDlg, 3)
-    PAGE(encode, EncodeLayout::Size, EncodeDlg, 3)
-    PAGE(recordplan, RecordPlanRecord::Size, RecordPlanDlg, 3)
-    PAGE(storage, StorageRecord::Size, HddManageDlg, 5)
-};
-#undef PAGE
-
-const PageTarget& target()
+PageKind target()
 {
-    for (const PageTarget& p : kPages)
-        if (std::strcmp(p.name, ORV_FUZZ_PAGE) == 0)
-            return p;
-    abort();
+    static const PageKind kind = PageRegistry::fromName(QStringLiteral(ORV_FUZZ_PAGE));
+    if (kind == PageKind::None)
+        abort();
+    return kind;
 }
 
 OrvDlg* g_page = nullptr;
@@ -55,10 +30,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // The pages' trace lines, thousands of times a second, are only noise here.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static QApplication app(*argc, *argv);
-    g_page = target().make();
+    g_page = PageFactory::make(target(), nullptr);
     // Fonts and styles load on first use and stay: load them now, outside the leak checks
     // of the inputs.
-    QByteArray empty(target().size, '\0');
+    QByteArray empty(PageRegistry::recordSize(target()), '\0');
     g_page->SetConfig(empty.data(), empty.size());
     g_page->grab();
     return 0;
@@ -66,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int n = target().size;
+    const int n = PageRegistry::recordSize(target());
     QByteArray record(n, '\0');
     std::memcpy(record.data(), data, size < size_t(n) ? size : size_t(n));
     g_page->SetConfig(record.data(), n);

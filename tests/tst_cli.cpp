@@ -7,8 +7,12 @@
 #include "cli/ValueNames.h"
 #include "client/DeviceClient.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/EncodeLayout.h"
 #include "records/EncodeRecord.h"
 #include "records/RecordBytes.h"
+#include "records/RecordPlanRecord.h"
+#include "records/TcpIpRecord.h"
+#include "records/VersionRecord.h"
 #include "support/SimSession.h"
 
 #include <QFile>
@@ -109,14 +113,14 @@ private:
         return c;
     }
 
-    QByteArray read(Cli::Page page)
+    QByteArray read(PageKind page)
     {
         DeviceClient* c = client();
         QByteArray r(RecordSet::recordSize(page), '\0');
         bool ok = c != nullptr;
-        if (ok && page == Cli::Page::Encode) ok = c->ReadEncode(r.data(), true);
-        if (ok && page == Cli::Page::TcpIp) ok = c->ReadNetwork(r.data(), true);
-        if (ok && page == Cli::Page::RecordPlan) ok = c->ReadRecordPlan(r.data(), true);
+        if (ok && page == PageKind::Encode) ok = c->ReadEncode(r.data(), true);
+        if (ok && page == PageKind::TcpIp) ok = c->ReadNetwork(r.data(), true);
+        if (ok && page == PageKind::RecordPlan) ok = c->ReadRecordPlan(r.data(), true);
         DeviceClient::Release();
         return ok ? r : QByteArray();
     }
@@ -160,16 +164,16 @@ private Q_SLOTS:
     {
         RecordSet set;
         set.channelCount = 8;
-        for (Cli::Page p : Cli::AllPages)
+        for (PageKind p : PageRegistry::kinds())
             set[p] = QByteArray(RecordSet::recordSize(p), '\0');
-        QByteArray& plan = set[Cli::Page::RecordPlan];
+        QByteArray& plan = set[PageKind::RecordPlan];
         RB::setI32(plan.data(), plan.size(), P::ChannelCount, 2);
         RB::setI32(plan.data(), plan.size(), P::period(0, 1, 0) + P::PFlags, 0x10);        // unknown type
         RB::setI32(plan.data(), plan.size(), P::period(0, 2, 0) + P::PFlags, P::FlagRegular);
         RB::setI32(plan.data(), plan.size(), P::period(0, 2, 0) + P::PEndHour, 30);        // past the day
         RB::setI32(plan.data(), plan.size(), P::period(1, 0, 0) + P::PFlags, P::FlagAlarm);
         RB::setI32(plan.data(), plan.size(), P::period(1, 0, 0) + P::PEndHour, 24);
-        QByteArray& net = set[Cli::Page::TcpIp];
+        QByteArray& net = set[PageKind::TcpIp];
         RB::setI32(net.data(), net.size(), T::CardCount, 1);
         RB::setText(net.data(), net.size(), T::cardIp(0), T::AddressSize, "not-an-ip");
         RB::setText(net.data(), net.size(), T::cardMask(0), T::AddressSize, "255.0.255.0");
@@ -182,21 +186,21 @@ private Q_SLOTS:
         e.setNetWidth(true, 0, -1);
         e.setNetCompression(true, 0, 77);
         e.setModelText(QByteArray(32, '\xff'));
-        set[Cli::Page::Encode] = QByteArray(reinterpret_cast<const char*>(e.data()), e.size());
+        set[PageKind::Encode] = QByteArray(reinterpret_cast<const char*>(e.data()), e.size());
 
         const QByteArray json = SettingsDocument::fromRecorder(set, "127.0.0.1", 8000).toJson();
         SettingsDocument doc;
         QString error;
         QVERIFY2(SettingsDocument::parse(json, &doc, &error), qPrintable(error));
-        const QJsonObject days = doc.settings(Cli::Page::RecordPlan).value("channels").toObject().value("1").toObject();
+        const QJsonObject days = doc.settings(PageKind::RecordPlan).value("channels").toObject().value("1").toObject();
         QCOMPARE(days.keys(), QStringList({"fri", "sat", "sun", "thu", "wed"}));
-        const QJsonObject card = doc.settings(Cli::Page::TcpIp).value("cards").toObject().value("1").toObject();
+        const QJsonObject card = doc.settings(PageKind::TcpIp).value("cards").toObject().value("1").toObject();
         QCOMPARE(card.keys(), QStringList({"dhcp", "gateway"}));
         const QJsonObject main =
-            doc.settings(Cli::Page::Encode).value("channels").toObject().value("1").toObject().value("main").toObject();
+            doc.settings(PageKind::Encode).value("channels").toObject().value("1").toObject().value("main").toObject();
         QCOMPARE(main.value("width").toInt(), -1);
         QCOMPARE(main.value("compression").toInt(), 77);
-        QCOMPARE(doc.raw(Cli::Page::RecordPlan), plan);
+        QCOMPARE(doc.raw(PageKind::RecordPlan), plan);
     }
 
     void roundTrip_data()
@@ -382,9 +386,9 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains("recordplan: not written (writing recordplan: refused by the recorder)\n"), qPrintable(r.out));
         QVERIFY2(r.out.contains("tcpip: not attempted\n"), qPrintable(r.out));
         m_session->recorder().setFaults(sim::SimFaults());
-        const QByteArray e = read(Cli::Page::Encode);
+        const QByteArray e = read(PageKind::Encode);
         QCOMPARE(int(EncodeRecord(e.constData(), e.size()).bitRate(0, EncodeRecord::MainStream)), 1000);
-        const QByteArray t = read(Cli::Page::TcpIp);
+        const QByteArray t = read(PageKind::TcpIp);
         QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize), QString("8.8.8.8"));
     }
 
@@ -401,13 +405,13 @@ private Q_SLOTS:
         QCOMPARE(r.exit, 0);
         QVERIFY(readJson(path("viewer.json")).contains("settings"));
 
-        const QByteArray before = read(Cli::Page::Encode);
+        const QByteArray before = read(PageKind::Encode);
         QVERIFY(!before.isEmpty());
         writeFile(path("edit.json"), document(encodeField(1, "main", "bitRate", 1000)));
         r = cli(QStringList{"apply", path("edit.json")} + as, false);
         QCOMPARE(r.exit, 5);
         QVERIFY2(r.out.contains("encode: not written"), qPrintable(r.out));
-        QCOMPARE(read(Cli::Page::Encode), before);
+        QCOMPARE(read(PageKind::Encode), before);
     }
 
     // TCP/IP goes out as two blocks; the recorder takes the first and refuses the second.
@@ -464,7 +468,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
         RecordSet zero;
-        for (Cli::Page p : Cli::AllPages)
+        for (PageKind p : PageRegistry::kinds())
             zero[p] = QByteArray(RecordSet::recordSize(p), '\0');
         const QByteArray whole = SettingsDocument::fromRecorder(zero, "127.0.0.1", 8000).toJson();
         QTest::newRow("not JSON") << QByteArray("backup of recorder 3") << "not valid JSON";
@@ -647,7 +651,7 @@ private Q_SLOTS:
         QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
         QCOMPARE(r.err, warning);
         QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("status").toString(), QString("ok"));
-        const QByteArray stored = read(Cli::Page::RecordPlan);
+        const QByteArray stored = read(PageKind::RecordPlan);
         P::Period want;
         want.flags = P::FlagAlarm;
         want.startHour = 22;
@@ -681,11 +685,11 @@ private Q_SLOTS:
         settings.insert("recordplan", QJsonObject{{"channels", QJsonObject{{"1", QJsonObject{{"sun", QJsonArray()}}}}}});
         const QString file = path("misfit.json");
         writeFile(file, document(settings));
-        const QByteArray before = read(Cli::Page::RecordPlan);
+        const QByteArray before = read(PageKind::RecordPlan);
         const Run r = cli({"apply", file});
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains(file + ": " + reason + "; nothing written"), qPrintable(r.err));
-        QCOMPARE(read(Cli::Page::RecordPlan), before);
+        QCOMPARE(read(PageKind::RecordPlan), before);
     }
 
     void otherModelNeedsForce()
@@ -700,7 +704,7 @@ private Q_SLOTS:
         QCOMPARE(cli({"diff", file}).exit, 1);
         r = cli({"apply", file, "--force"});
         QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
-        const QByteArray t = read(Cli::Page::TcpIp);
+        const QByteArray t = read(PageKind::TcpIp);
         QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::dnsAlternate(), T::AddressSize), QString("4.4.4.4"));
         writeFile(file, document(settings, QJsonObject{{"model", "KV_DVR_5108"}, {"channels", 16}}));
         QCOMPARE(cli({"apply", file}).exit, 4);
@@ -720,7 +724,7 @@ private Q_SLOTS:
         QCOMPARE(cli({"apply", file, "--only", "encode,recordplan"}).exit, 0);
         r = cli({"apply", file, "--force"});
         QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
-        const QByteArray t = read(Cli::Page::TcpIp);
+        const QByteArray t = read(PageKind::TcpIp);
         QCOMPARE(RB::utf8Text(t.constData(), t.size(), T::cardIp(0), T::AddressSize), QString("192.168.1.99"));
         // The recorder's own backup puts its address back without --force.
         writeFile(file, document(QJsonObject{{"tcpip", QJsonObject{{"cards", QJsonObject{{"1", QJsonObject{{"ip", "192.168.1.64"}}}}}}}},
@@ -747,7 +751,7 @@ private Q_SLOTS:
         QCOMPARE(r.out, QString("tcpip: 2 undecoded byte(s) of the raw record differ\n"));
         r = cli({"apply", file});
         QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
-        const QByteArray t = read(Cli::Page::TcpIp);
+        const QByteArray t = read(PageKind::TcpIp);
         QCOMPARE(int(RB::u16(t.constData(), t.size(), port)), 9001);
         QCOMPARE(cli({"diff", file}).out, QString("no differences\n"));
     }
@@ -759,16 +763,16 @@ private Q_SLOTS:
         settings.insert("tcpip", QJsonObject{{"dns", QJsonObject{{"alternate", "1.2.3.4"}}}});
         const QString file = path("partial.json");
         writeFile(file, document(settings));
-        const QByteArray encode = read(Cli::Page::Encode);
+        const QByteArray encode = read(PageKind::Encode);
         Run r = cli({"apply", file, "--dry-run"});
         QCOMPARE(r.exit, 1);
         QVERIFY2(r.out.contains("  encode.channels.1.main.bitRate: 2048 -> 1000\n"), qPrintable(r.out));
         QVERIFY2(r.out.contains("  tcpip.dns.alternate: 8.8.8.8 -> 1.2.3.4\n"), qPrintable(r.out));
-        QCOMPARE(read(Cli::Page::Encode), encode);
+        QCOMPARE(read(PageKind::Encode), encode);
         r = cli({"apply", file, "--only", "tcpip"});
         QCOMPARE(r.exit, 0);
         QCOMPARE(r.out, QString("tcpip: written, 1 changed field(s), stored as sent\n"));
-        QCOMPARE(read(Cli::Page::Encode), encode);
+        QCOMPARE(read(PageKind::Encode), encode);
         QCOMPARE(cli({"apply", file, "--only", "storage"}).exit, 2);
     }
 

@@ -15,7 +15,7 @@
 #include <QtTest>
 #include <memory>
 
-using Cli::Page;
+using Page = PageKind;
 
 namespace {
 
@@ -77,7 +77,7 @@ private:
         seen->outcomes = QString("exit %1:").arg(r.exit);
         const QVector<QByteArray> after = h.read(Pages);
         for (int i = 0; i < Pages.size(); ++i) {
-            const QString name = Cli::pageName(Pages.at(i));
+            const QString name = PageRegistry::name(Pages.at(i));
             const QByteArray& now = after.at(i);
             QVERIFY(!now.isEmpty());
             const bool changed = now != m_before.at(i);
@@ -100,7 +100,7 @@ private:
         // A run that did all it set out to has every page written.
         if (r.exit == 0)
             for (Page p : Pages)
-                QVERIFY2(outcome.value(Cli::pageName(p)) == "written", qPrintable(seen->outcomes));
+                QVERIFY2(outcome.value(PageRegistry::name(p)) == "written", qPrintable(seen->outcomes));
     }
 
 private Q_SLOTS:

@@ -85,7 +85,7 @@ private:
 
     int bitRate() const
     {
-        const QByteArray e = CliHarness(*m_session).read(Cli::Page::Encode);
+        const QByteArray e = CliHarness(*m_session).read(PageKind::Encode);
         return EncodeRecord(e.constData(), e.size()).bitRate(0, EncodeRecord::MainStream);
     }
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-using Cli::Page;
+using Page = PageKind;
 
 namespace {
 
@@ -120,9 +120,9 @@ private Q_SLOTS:
         QString error;
         const CliHarness h(*m_session);
         RecordSet base;
-        for (Page p : Cli::AllPages)
+        for (Page p : PageRegistry::kinds())
             base[p] = h.read(p);
-        for (Page p : Cli::AllPages)
+        for (Page p : PageRegistry::kinds())
             QVERIFY(base.has(p));
         const Streams streams = streamsOf(base[Page::Encode]);
         QVERIFY(!streams.local.isEmpty());

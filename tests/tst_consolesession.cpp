@@ -33,7 +33,7 @@ std::unique_ptr<PageRequest> requestFor(PageKind kind, int getConfigResult = 0)
 {
     auto r = std::make_unique<PageRequest>();
     r->kind = kind;
-    r->record = QByteArray(recordSize(kind), '\0');
+    r->record = QByteArray(PageRegistry::recordSize(kind), '\0');
     r->getConfigResult = getConfigResult;
     return r;
 }

@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<int>("op");
         QTest::addColumn<int>("key");
         QTest::addColumn<QStringList>("expCalls");
-        const int V = int(Page::Version), N = int(Page::Network), P = int(Page::Plan), S = int(Page::Storage);
+        const int V = int(Page::Version), N = int(Page::TcpIp), P = int(Page::RecordPlan), S = int(Page::Storage);
         QTest::newRow("version: configuration") << V << int(Op::GetDeviceConfig) << 1
                                                 << QStringList({"GetDeviceConfig 42 1 -1 592 3000"});
         QTest::newRow("version: information") << V << int(Op::QueryDeviceState) << 15
@@ -121,9 +121,9 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::newRow("version") << int(Page::Version);
-        QTest::newRow("network") << int(Page::Network);
+        QTest::newRow("network") << int(Page::TcpIp);
         QTest::newRow("encode") << int(Page::Encode);
-        QTest::newRow("record plan") << int(Page::Plan);
+        QTest::newRow("record plan") << int(Page::RecordPlan);
         QTest::newRow("storage") << int(Page::Storage);
     }
     void cacheRules()

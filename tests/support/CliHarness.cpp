@@ -3,6 +3,7 @@
 #include "cli/CliApp.h"
 #include "cli/RecordSet.h"
 #include "client/DeviceClient.h"
+#include "records/VersionRecord.h"
 #include "support/SimSession.h"
 
 #include <QFile>
@@ -46,38 +47,26 @@ DeviceClient* loggedIn(const SimSession& s)
 
 namespace {
 
-bool readOne(DeviceClient* c, Cli::Page page, QByteArray* out)
+bool readOne(DeviceClient* c, PageKind page, QByteArray* out)
 {
     QByteArray r(RecordSet::recordSize(page), '\0');
-    bool ok = false;
-    switch (page) {
-    case Cli::Page::Version: ok = c->ReadVersion(r.data(), true); break;
-    case Cli::Page::TcpIp: ok = c->ReadNetwork(r.data(), true); break;
-    case Cli::Page::Encode: ok = c->ReadEncode(r.data(), true); break;
-    case Cli::Page::RecordPlan: ok = c->ReadRecordPlan(r.data(), true); break;
-    case Cli::Page::Storage: ok = c->ReadStorage(r.data(), true); break;
-    }
+    const bool ok = c->readPage(page, r.data(), true);
     *out = ok ? r : QByteArray();
     return ok;
 }
 
-// The client writes from what it read, as a page's save does.
-bool writeOne(DeviceClient* c, Cli::Page page, const QByteArray& record)
+// The client writes from what it read, as a page's save does; settings only, as the tool.
+bool writeOne(DeviceClient* c, PageKind page, const QByteArray& record)
 {
     QByteArray scratch;
     if (record.size() != RecordSet::recordSize(page) || !readOne(c, page, &scratch))
         return false;
-    switch (page) {
-    case Cli::Page::TcpIp: return c->SaveNetwork(record.constData());
-    case Cli::Page::Encode: return c->SaveEncode(record.constData());
-    case Cli::Page::RecordPlan: return c->SaveRecordPlan(record.constData());
-    default: return false;
-    }
+    return PageRegistry::isBackedUp(page) && c->savePage(page, record.constData());
 }
 
 } // namespace
 
-QVector<QByteArray> CliHarness::read(const QList<Cli::Page>& pages) const
+QVector<QByteArray> CliHarness::read(const QList<PageKind>& pages) const
 {
     QVector<QByteArray> out(pages.size());
     if (DeviceClient* c = loggedIn(m_session))
@@ -87,7 +76,7 @@ QVector<QByteArray> CliHarness::read(const QList<Cli::Page>& pages) const
     return out;
 }
 
-bool CliHarness::writeChanged(const QList<Cli::Page>& pages, const QVector<QByteArray>& records,
+bool CliHarness::writeChanged(const QList<PageKind>& pages, const QVector<QByteArray>& records,
                               const QVector<QByteArray>& current) const
 {
     bool any = false;
@@ -104,12 +93,12 @@ bool CliHarness::writeChanged(const QList<Cli::Page>& pages, const QVector<QByte
     return ok;
 }
 
-QByteArray CliHarness::read(Cli::Page page) const
+QByteArray CliHarness::read(PageKind page) const
 {
-    return read(QList<Cli::Page>{page}).value(0);
+    return read(QList<PageKind>{page}).value(0);
 }
 
-bool CliHarness::write(Cli::Page page, const QByteArray& record) const
+bool CliHarness::write(PageKind page, const QByteArray& record) const
 {
     return writeChanged({page}, {record}, {QByteArray()});
 }

@@ -30,13 +30,13 @@ public:
     // The tool (not the reads and writes beside it) connects here instead, such as a relay.
     void setToolPort(quint16 port) { m_toolPort = port; }
     // The page's record as the recorder holds it now; empty when it cannot be read.
-    QByteArray read(Cli::Page page) const;
-    bool write(Cli::Page page, const QByteArray& record) const;
+    QByteArray read(PageKind page) const;
+    bool write(PageKind page, const QByteArray& record) const;
     // Several pages in one login each way (a login is slow under the sanitizers): the
     // records read, empty where one could not be; and the pages of records that differ
     // from current written back.
-    QVector<QByteArray> read(const QList<Cli::Page>& pages) const;
-    bool writeChanged(const QList<Cli::Page>& pages, const QVector<QByteArray>& records,
+    QVector<QByteArray> read(const QList<PageKind>& pages) const;
+    bool writeChanged(const QList<PageKind>& pages, const QVector<QByteArray>& records,
                       const QVector<QByteArray>& current) const;
 
     // A data column "profile" with a row for each of the simulator's profiles named.

@@ -39,26 +39,12 @@ void ClientScript::stopFake()
 
 int ClientScript::recordSize(Page p)
 {
-    switch (p) {
-    case Page::Version: return VersionRecord::Size;
-    case Page::Network: return TcpIpRecord::Size;
-    case Page::Encode: return E::Size;
-    case Page::Plan: return RecordPlanRecord::Size;
-    case Page::Storage: return StorageRecord::Size;
-    }
-    return 0;
+    return PageRegistry::recordSize(p);
 }
 
 bool ClientScript::readPage(DeviceClient* c, Page p, void* out, bool refresh)
 {
-    switch (p) {
-    case Page::Version: return c->ReadVersion(out, refresh);
-    case Page::Network: return c->ReadNetwork(out, refresh);
-    case Page::Encode: return c->ReadEncode(out, refresh);
-    case Page::Plan: return c->ReadRecordPlan(out, refresh);
-    case Page::Storage: return c->ReadStorage(out, refresh);
-    }
-    return false;
+    return c->readPage(p, out, refresh);
 }
 
 QByteArray ClientScript::pattern(int size, int seed)
@@ -226,12 +212,14 @@ void ClientScript::breakPage(Page p)
 {
     switch (p) {
     case Page::Version: m_fake->script(Op::QueryDeviceState, B::QueryDeviceInfo, fail()); break;
-    case Page::Network: m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, fail()); break;
+    case Page::TcpIp: m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, fail()); break;
     case Page::Encode: m_fake->script(Op::GetDeviceConfig, B::CmdLocalEncode, fail()); break;
-    case Page::Plan: m_fake->script(Op::GetDeviceConfig, B::CmdRecordPlan, fail()); break;
+    case Page::RecordPlan: m_fake->script(Op::GetDeviceConfig, B::CmdRecordPlan, fail()); break;
     case Page::Storage:
         m_fake->script(Op::QueryDeviceState, B::QueryDisks, fail());
         m_fake->script(Op::QueryDeviceState, B::QueryNetDisks, fail());
+        break;
+    case Page::None:
         break;
     }
 }

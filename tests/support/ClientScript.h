@@ -3,6 +3,7 @@
 #ifndef CLIENTSCRIPT_H
 #define CLIENTSCRIPT_H
 
+#include "records/PageRegistry.h"
 #include "support/FakeSdk.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ protected:
     static constexpr int32_t kHandle = 42;
     static constexpr int kChannels = 12; // LoginInfo channel byte of the scripted login
 
-    enum class Page { Version, Network, Encode, Plan, Storage };
+    using Page = PageKind;
 
     // Blocks of a scripted encode device.
     struct EncodeDevice {
