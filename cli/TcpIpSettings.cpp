@@ -2,6 +2,7 @@
 
 #include "cli/JsonCheck.h"
 #include "records/RecordBytes.h"
+#include "records/TcpIpFields.h"
 #include "records/TcpIpRecord.h"
 
 namespace T = TcpIpRecord;
@@ -75,6 +76,23 @@ bool TcpIpSettings::isMask(const QString& text)
 
 namespace {
 
+using TcpIpFields::Field;
+using TcpIpFields::Scope;
+
+AddressKind kindOf(const Field& f)
+{
+    return f.type == TcpIpFields::Type::Mask ? AddressKind::Mask : AddressKind::Address;
+}
+
+QStringList names(Scope scope)
+{
+    QStringList out;
+    for (const Field& f : TcpIpFields::all())
+        if (f.scope == scope)
+            out << QLatin1String(f.name);
+    return out;
+}
+
 // A text the document could not hold (not an address) is left out, so every export reads
 // back; its bytes still travel in the raw record.
 void insertAddress(QJsonObject* o, const char* key, const QString& text, AddressKind kind)
@@ -83,22 +101,53 @@ void insertAddress(QJsonObject* o, const char* key, const QString& text, Address
         o->insert(QLatin1String(key), text);
 }
 
+void insertField(QJsonObject* o, const Field& f, const QByteArray& record, int card)
+{
+    const int offset = f.offset(card);
+    if (f.type == TcpIpFields::Type::Flag)
+        o->insert(QLatin1String(f.name), (RB::u8(record.constData(), record.size(), offset) & f.bit) != 0);
+    else
+        insertAddress(o, f.name, addressAt(record, offset), kindOf(f));
+}
+
+// The field F of OBJECT, when there, checked and (with a record) written.
+void applyField(const QJsonObject& object, const Field& f, const QString& path, QByteArray* record, int card,
+                JsonCheck& check)
+{
+    if (!object.contains(QLatin1String(f.name)))
+        return;
+    const QString fpath = JsonCheck::at(path, QLatin1String(f.name));
+    const int offset = f.offset(card);
+    if (f.type == TcpIpFields::Type::Flag) {
+        const bool on = check.boolean(object.value(QLatin1String(f.name)), fpath);
+        if (record && !check.failed()) {
+            uint8_t flags = RB::u8(record->constData(), record->size(), offset);
+            flags = on ? uint8_t(flags | f.bit) : uint8_t(flags & ~f.bit);
+            RB::setU8(record->data(), record->size(), offset, flags);
+        }
+        return;
+    }
+    const QString text = address(object.value(QLatin1String(f.name)), fpath, kindOf(f), check);
+    if (record && !check.failed())
+        setAddress(record, offset, text);
+}
+
 } // namespace
 
 QJsonObject TcpIpSettings::decode(const QByteArray& record)
 {
     QJsonObject cards;
-    const char* r = record.constData();
     for (int c = 0; c < cardCount(record); ++c) {
-        QJsonObject card{{QStringLiteral("dhcp"), (RB::u8(r, record.size(), T::cardFlags(c)) & T::FlagDhcp) != 0}};
-        insertAddress(&card, "ip", addressAt(record, T::cardIp(c)), AddressKind::Address);
-        insertAddress(&card, "mask", addressAt(record, T::cardMask(c)), AddressKind::Mask);
-        insertAddress(&card, "gateway", addressAt(record, T::cardGateway(c)), AddressKind::Address);
+        QJsonObject card;
+        for (const Field& f : TcpIpFields::all())
+            if (f.scope == Scope::Card)
+                insertField(&card, f, record, c);
         cards.insert(QString::number(c + 1), card);
     }
     QJsonObject dns;
-    insertAddress(&dns, "first", addressAt(record, T::dnsFirst()), AddressKind::Address);
-    insertAddress(&dns, "alternate", addressAt(record, T::dnsAlternate()), AddressKind::Address);
+    for (const Field& f : TcpIpFields::all())
+        if (f.scope == Scope::Dns)
+            insertField(&dns, f, record, 0);
     return QJsonObject{{QStringLiteral("cards"), cards}, {QStringLiteral("dns"), dns}};
 }
 
@@ -112,53 +161,25 @@ void TcpIpSettings::apply(const QJsonObject& settings, const QString& path, QByt
             const QString p = JsonCheck::at(cpath, it.key());
             const int c = check.number(it.key(), cpath, T::MaxCards);
             const QJsonObject card = check.object(it.value(), p);
-            check.keys(card, p, {"dhcp", "ip", "mask", "gateway"});
+            check.keys(card, p, names(Scope::Card));
             if (check.failed())
                 return;
             if (record && c >= cardCount(*record)) {
                 check.fail(p, QStringLiteral("the recorder has %1 network card(s)").arg(cardCount(*record)));
                 return;
             }
-            if (card.contains(QLatin1String("dhcp"))) {
-                const bool dhcp = check.boolean(card.value(QLatin1String("dhcp")), JsonCheck::at(p, QStringLiteral("dhcp")));
-                if (record && !check.failed()) {
-                    uint8_t flags = RB::u8(record->constData(), record->size(), T::cardFlags(c));
-                    flags = dhcp ? uint8_t(flags | T::FlagDhcp) : uint8_t(flags & ~T::FlagDhcp);
-                    RB::setU8(record->data(), record->size(), T::cardFlags(c), flags);
-                }
-            }
-            const struct {
-                const char* key;
-                AddressKind kind;
-                int offset;
-            } fields[] = {{"ip", AddressKind::Address, T::cardIp(c)},
-                          {"mask", AddressKind::Mask, T::cardMask(c)},
-                          {"gateway", AddressKind::Address, T::cardGateway(c)}};
-            for (const auto& f : fields) {
-                if (!card.contains(QLatin1String(f.key)))
-                    continue;
-                const QString text = address(card.value(QLatin1String(f.key)), JsonCheck::at(p, QLatin1String(f.key)), f.kind, check);
-                if (record && !check.failed())
-                    setAddress(record, f.offset, text);
-            }
+            for (const Field& f : TcpIpFields::all())
+                if (f.scope == Scope::Card)
+                    applyField(card, f, p, record, c, check);
         }
     }
     if (settings.contains(QLatin1String("dns")) && !check.failed()) {
         const QString dpath = JsonCheck::at(path, QStringLiteral("dns"));
         const QJsonObject dns = check.object(settings.value(QLatin1String("dns")), dpath);
-        check.keys(dns, dpath, {"first", "alternate"});
-        const struct {
-            const char* key;
-            int offset;
-        } fields[] = {{"first", T::dnsFirst()}, {"alternate", T::dnsAlternate()}};
-        for (const auto& f : fields) {
-            if (!dns.contains(QLatin1String(f.key)) || check.failed())
-                continue;
-            const QString text = address(dns.value(QLatin1String(f.key)), JsonCheck::at(dpath, QLatin1String(f.key)),
-                                         AddressKind::Address, check);
-            if (record && !check.failed())
-                setAddress(record, f.offset, text);
-        }
+        check.keys(dns, dpath, names(Scope::Dns));
+        for (const Field& f : TcpIpFields::all())
+            if (f.scope == Scope::Dns && !check.failed())
+                applyField(dns, f, dpath, record, 0, check);
     }
 }
 

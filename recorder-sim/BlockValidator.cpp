@@ -6,6 +6,8 @@
 #include "records/EncodeLayout.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
+#include "records/TcpIpFields.h"
+#include "records/TcpIpRecord.h"
 
 #include <QList>
 
@@ -40,6 +42,19 @@ bool parseQuad(const QByteArray& text, uint32_t* value)
     if (value)
         *value = v;
     return true;
+}
+
+// Why the address field F at OFFSET of a block is refused; empty when it is not. DHCP: the
+// card's DHCP is on.
+QString address(const char* b, int n, const TcpIpFields::Field& f, int offset, bool dhcp)
+{
+    const QByteArray t = text(b, n, offset, f.width);
+    const bool mask = f.type == TcpIpFields::Type::Mask;
+    const bool mayBeEmpty = f.empty == TcpIpFields::Empty::Always || (f.empty == TcpIpFields::Empty::WithDhcp && dhcp);
+    if ((mask ? BlockValidator::isSubnetMask(t) : BlockValidator::isDottedQuad(t))
+        || (mayBeEmpty && BlockValidator::isEmptyAddress(t)))
+        return QString();
+    return QLatin1String(f.deviceName) + " '" + QString::fromLatin1(t) + (mask ? "' is not a mask" : "' is not a dotted quad");
 }
 
 // The plan block starts at record offset 4; these are offsets inside the block.
@@ -106,21 +121,15 @@ QString BlockValidator::network(const QByteArray& block, int cardCount)
     const int n = block.size();
     namespace N = B::Network;
     for (int c = 0; c < cardCount && c < N::MaxCards; ++c) {
-        const int card = N::CardsOffset + c * N::CardSize;
-        const bool dhcp = u8(b, n, card + N::CardFlags) & N::FlagDhcp;
-        const QByteArray ip = text(b, n, card + N::CardIp, N::AddressSize);
-        const QByteArray mask = text(b, n, card + N::CardMask, N::AddressSize);
-        const QByteArray gateway = text(b, n, card + N::CardGateway, N::AddressSize);
+        const bool dhcp = u8(b, n, TcpIpRecord::cardFlags(c) - TcpIpRecord::NetworkBlock) & N::FlagDhcp;
         const QString name = QStringLiteral("card %1").arg(c);
-        // With DHCP on the recorder takes its addresses from the server, but it still refuses
-        // texts that are not addresses at all.
-        if (!(isDottedQuad(ip) || (dhcp && isEmptyAddress(ip))))
-            return name + ": IP address '" + QString::fromLatin1(ip) + "' is not a dotted quad";
-        if (!(isSubnetMask(mask) || (dhcp && isEmptyAddress(mask))))
-            return name + ": subnet mask '" + QString::fromLatin1(mask) + "' is not a mask";
-        if (!(isDottedQuad(gateway) || isEmptyAddress(gateway)))
-            return name + ": gateway '" + QString::fromLatin1(gateway) + "' is not a dotted quad";
-        if (!dhcp && ip == "0.0.0.0")
+        for (const TcpIpFields::Field& f : TcpIpFields::all())
+            if (f.scope == TcpIpFields::Scope::Card && f.type != TcpIpFields::Type::Flag) {
+                const QString why = address(b, n, f, f.offset(c) - TcpIpRecord::NetworkBlock, dhcp);
+                if (!why.isEmpty())
+                    return name + ": " + why;
+            }
+        if (!dhcp && text(b, n, TcpIpRecord::cardIp(c) - TcpIpRecord::NetworkBlock, N::AddressSize) == "0.0.0.0")
             return name + ": no IP address";
     }
     return QString();
@@ -130,12 +139,12 @@ QString BlockValidator::dns(const QByteArray& block)
 {
     if (block.size() != B::DnsSize)
         return QStringLiteral("DNS block has %1 bytes").arg(block.size());
-    const char* b = block.constData();
-    for (int off : {B::Dns::First, B::Dns::Alternate}) {
-        const QByteArray t = text(b, block.size(), off, B::Dns::AddressSize);
-        if (!isDottedQuad(t) && !isEmptyAddress(t))
-            return "DNS server '" + QString::fromLatin1(t) + "' is not a dotted quad";
-    }
+    for (const TcpIpFields::Field& f : TcpIpFields::all())
+        if (f.scope == TcpIpFields::Scope::Dns) {
+            const QString why = address(block.constData(), block.size(), f, f.offset(0) - TcpIpRecord::DnsBlock, false);
+            if (!why.isEmpty())
+                return why;
+        }
     return QString();
 }
 
