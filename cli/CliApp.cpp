@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
@@ -58,7 +59,8 @@ const char* const Description =
     "Backs up, compares and applies a video recorder's settings.\n"
     "\n"
     "Commands:\n"
-    "  show [--page PAGE] [--json]   the recorder's settings; PAGE: %1\n"
+    "  show [--page PAGES] [--json]  the recorder's settings; PAGES: %1\n"
+    "                                (several comma-separated: those pages and the device facts they give)\n"
     "  export --out FILE             every record in one settings document (- for standard output)\n"
     "  diff FILE                     what differs between FILE and the recorder, field by field\n"
     "  apply FILE [--only PAGES] [--dry-run] [--force]\n"
@@ -73,7 +75,7 @@ struct Options {
     QCommandLineOption address{"address", "Recorder address.", "ADDRESS", "127.0.0.1"};
     QCommandLineOption port{"port", "Recorder service port (1 selects the password-only login).", "PORT", "8000"};
     QCommandLineOption user{"user", "User name.", "USER", "admin"};
-    QCommandLineOption page{"page", "show: only this page.", "PAGE"};
+    QCommandLineOption page{"page", "show: only these pages (comma-separated).", "PAGES"};
     QCommandLineOption json{"json", "Print JSON instead of text."};
     QCommandLineOption out{"out", "export: the file to write; with --hosts a directory.", "FILE"};
     QCommandLineOption only{"only", QStringLiteral("apply, diff: only these pages (%1).")
@@ -215,7 +217,7 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
     req.target.address = parser.value(o.address);
     req.target.user = parser.value(o.user);
     if (parser.isSet(o.page)) {
-        if (req.command != QLatin1String("show") || PageRegistry::fromName(parser.value(o.page)) == PageKind::None)
+        if (req.command != QLatin1String("show") || CliCommand::shownPages(parser.value(o.page)).isEmpty())
             return usage(err, QStringLiteral("--page: expected %1 with show").arg(pageNames(PageRegistry::kinds(), ", ", " or ")));
         req.page = parser.value(o.page);
     }
@@ -243,15 +245,18 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
         return usage(err, QStringLiteral("a worker reads its password from standard input, its document from a file"));
 
     // A bad document is refused before any password is asked for or any connection made.
+    QStringList warnings;
     if (needsFile) {
         req.filePath = positional.at(1);
         QString why;
         QString field;
         if (!SettingsDocument::load(req.filePath, &req.document, &why, &field))
             return inputError(req.command, req.filePath, field, why, json, out, err, false);
-        // Said once, whatever the recorders; a worker's parent has said it already.
+        // Said once, whatever the recorders; a worker's parent has said it already, and a worker
+        // of its own (the Ansible modules) hands them on in its result.
+        warnings = req.document.warnings(req.only);
         if (!worker) {
-            for (const QString& warning : req.document.warnings(req.only))
+            for (const QString& warning : warnings)
                 err << "orvconfig-cli: warning: " << (documentFromStdin ? QStringLiteral("standard input") : req.filePath)
                     << ": " << warning << "\n";
             err.flush();
@@ -291,6 +296,8 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
         if (worker) {
             QJsonObject line = r.json;
             line.insert(QStringLiteral("summary"), r.summary);
+            if (!warnings.isEmpty())
+                line.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
             out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << "\n";
             out.flush();
         } else {

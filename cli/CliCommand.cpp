@@ -109,13 +109,31 @@ CliCommand::Result CliCommand::run(const Request& r)
     return out;
 }
 
+QList<PageKind> CliCommand::shownPages(const QString& text)
+{
+    QList<PageKind> named;
+    for (const QString& name : text.split(QLatin1Char(','))) {
+        const PageKind p = PageRegistry::fromName(name.trimmed());
+        if (p == PageKind::None)
+            return {};
+        named << p;
+    }
+    QList<PageKind> out;
+    for (PageKind p : PageRegistry::kinds())
+        if (named.contains(p))
+            out << p;
+    return out;
+}
+
 void CliCommand::show(const Request& r, RecorderSession& s, Result* out)
 {
-    PageKind page = PageKind::Version;
-    const bool one = !r.page.isEmpty() && (page = PageRegistry::fromName(r.page)) != PageKind::None;
+    // Only the pages asked for are read: one alone shows just its own, several the device
+    // facts they give besides their settings.
+    const QList<PageKind> pages = r.page.isEmpty() ? PageRegistry::kinds() : shownPages(r.page);
+    const bool one = pages.size() == 1;
+    const PageKind page = pages.value(0, PageKind::Version);
     RecordSet records;
     QString message;
-    const QList<PageKind> pages = one ? QList<PageKind>{page} : PageRegistry::kinds();
     const int status = s.read(&records, pages, &message);
     if (status != Cli::ExitOk)
         return fail(out, status, message);
@@ -126,10 +144,13 @@ void CliCommand::show(const Request& r, RecorderSession& s, Result* out)
         facts = DeviceFacts::storagePage(records[PageKind::Storage]);
     QJsonObject settings;
     for (PageKind p : PageRegistry::backedUp())
-        if ((!one || p == page) && records.has(p))
+        if (pages.contains(p) && records.has(p))
             settings.insert(QLatin1String(PageRegistry::name(p)), SettingsDocument::decodeSettings(p, records[p]));
-    if (one && !records.has(page))
-        return fail(out, Cli::ExitRefused, QStringLiteral("the recorder does not answer the %1 page").arg(r.page));
+    if (!r.page.isEmpty())
+        for (PageKind p : pages)
+            if (!records.has(p))
+                return fail(out, Cli::ExitRefused,
+                            QStringLiteral("the recorder does not answer the %1 page").arg(QLatin1String(PageRegistry::name(p))));
     if (!one || !PageRegistry::isBackedUp(page)) {
         out->json.insert(QStringLiteral("device"), facts);
         factLines(facts, &out->lines);

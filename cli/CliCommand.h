@@ -21,7 +21,7 @@ public:
         QString command;
         RecorderSession::Target target;
         QByteArray password;
-        QString page;                 // show: one page, or empty for all
+        QString page;                 // show: pages, comma-separated, or empty for all
         QString outPath;              // export: file, or "-" for standard output
         QString filePath;             // diff, apply: the document's file
         SettingsDocument document;    // diff, apply: already checked
@@ -41,6 +41,8 @@ public:
 
     static Result run(const Request& request);
     static QString statusWord(int exit);
+    // The pages of show's --page text, in their usual order; empty when a name is unknown.
+    static QList<PageKind> shownPages(const QString& text);
 
 private:
     static void show(const Request& r, RecorderSession& s, Result* out);

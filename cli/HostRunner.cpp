@@ -76,6 +76,7 @@ HostRunner::Outcome HostRunner::fromWorker(const RecorderSession::Target& target
         o.exit = exitCode;
         o.summary = o.json.value(QLatin1String("summary")).toString();
         o.json.remove(QStringLiteral("summary"));
+        o.json.remove(QStringLiteral("warnings"));   // the parent has said them once for all
         return o;
     }
     o.json = QJsonObject{{QStringLiteral("recorder"), target.name()},

@@ -798,6 +798,51 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("settings.encode.channels.6.main: the recorder does not let this stream be set"), qPrintable(r.err));
     }
 
+    // Several pages: those pages' settings and the device facts they give, nothing read beside
+    // them (the model comes only with the encode page, the disks only with the storage page).
+    void showReadsTheListedPages_data()
+    {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("facts");     // present
+        QTest::addColumn<QStringList>("notRead");   // facts absent
+        QTest::newRow("tcpip") << "version,tcpip" << QStringList{"tcpip"} << QStringList{"serial", "channels", "macs"}
+                               << QStringList{"model", "disks"};
+        QTest::newRow("encode and plan") << "recordplan, encode" << QStringList{"encode", "recordplan"}
+                                         << QStringList{"serial", "model", "localChannels"}
+                                         << QStringList{"macs", "disks"};
+        QTest::newRow("storage") << "storage,version" << QStringList{} << QStringList{"serial", "disks"}
+                                 << QStringList{"model", "macs"};
+    }
+
+    void showReadsTheListedPages()
+    {
+        QFETCH(QString, pages);
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, facts);
+        QFETCH(QStringList, notRead);
+        startSim("local8");
+        const Run r = cli({"show", "--page", pages, "--json"});
+        QCOMPARE(r.exit, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value("settings").toObject().keys(), settings);
+        const QJsonObject device = o.value("device").toObject();
+        for (const QString& f : facts)
+            QVERIFY2(device.contains(f), qPrintable(f));
+        for (const QString& f : notRead)
+            QVERIFY2(!device.contains(f), qPrintable(f));
+    }
+
+    void showRefusesUnknownPages()
+    {
+        for (const QString& pages : {QString("tcpip,disks"), QString(","), QString("encode,")}) {
+            const Run r = cli({"show", "--page", pages}, false);
+            QCOMPARE(r.exit, 2);
+            QVERIFY2(r.err.startsWith("orvconfig-cli: --page: expected version, tcpip, encode, recordplan or storage"),
+                     qPrintable(r.err));
+        }
+    }
+
     // Each disk with its list, number, status, mode and space, as text and as JSON.
     void showStorageGivesEachDisksMode()
     {

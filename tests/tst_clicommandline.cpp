@@ -193,6 +193,41 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("--password-file -: standard input is a terminal"), r.err.constData());
     }
 
+    // A worker hands the document's warnings on in its one result line (the Ansible modules
+    // read nothing else); a parent of workers says them once on standard error, for all.
+    void workersHandWarningsOn()
+    {
+        startSim();
+        const QString file = m_dir.filePath("reversed.json");
+        QVERIFY(CliHarness::writeFile(file, R"({"format": "orvconfig-settings", "formatVersion": 1,
+            "settings": {"recordplan": {"channels": {"2": {"tue": [
+                {"types": ["regular"], "start": "22:00:00", "end": "06:00:00"}]}}}}})"));
+        const QString warning = "settings.recordplan.channels.2.tue[0]: channel 2 tue period 1 ends before it starts "
+                                "(22:00:00-06:00:00) and is written as it is; to record past midnight, split it into "
+                                "22:00:00-24:00:00 on tue and 00:00:00-06:00:00 on wed";
+        Run r = program(QStringList{"apply", file, "--dry-run", "--worker"} + recorder(), m_session->password() + "\n", false);
+        QVERIFY2(r.exit == 1, r.out + r.err);
+        QCOMPARE(r.out.count('\n'), 1);
+        QCOMPARE(r.json().value("warnings").toArray(), QJsonArray{warning});
+        QVERIFY2(!r.err.contains("warning"), r.err.constData());
+        // Without warnings the result has none to hand on.
+        const QString plain = m_dir.filePath("plain.json");
+        QVERIFY(CliHarness::writeFile(plain, Change));
+        r = program(QStringList{"apply", plain, "--dry-run", "--worker"} + recorder(), m_session->password() + "\n", false);
+        QVERIFY2(r.exit == 1, r.out + r.err);
+        QVERIFY2(!r.json().contains("warnings"), r.out.constData());
+
+        const QString hosts = m_dir.filePath("hosts");
+        const QByteArray line = "127.0.0.1:" + QByteArray::number(m_session->port()) + " " + m_session->user() + "\n";
+        QVERIFY(CliHarness::writeFile(hosts, line));
+        r = program({"apply", file, "--dry-run", "--hosts", hosts, "--json"});
+        QVERIFY2(r.exit == 1, r.out + r.err);
+        QCOMPARE(r.err, ("orvconfig-cli: warning: " + file + ": " + warning + "\n").toUtf8());
+        QCOMPARE(r.out.count('\n'), 1);
+        QCOMPARE(r.json().value("status").toString(), QString("differs"));
+        QVERIFY2(!r.json().contains("warnings"), r.out.constData());
+    }
+
     void inputErrorsAsJson_data()
     {
         QTest::addColumn<QString>("kind");   // document or hosts
