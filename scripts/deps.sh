@@ -10,8 +10,13 @@ packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev qttools
 if [ "${ORV_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 # stress-ng: the CPU load beside the suite of scripts/test.sh --under-load.
 if [ "${ORV_LOAD:-0}" = 1 ]; then packages+=(stress-ng); fi
-# ansible-core: the engine of the Ansible collection's tests under ansible/ and of bench/fleet.
-if [ "${ORV_ANSIBLE:-0}" = 1 ]; then packages+=(ansible-core); fi
+# ansible-core: the engine of the Ansible collection's tests under ansible/ and of bench/fleet;
+# ansible-lint and what ansible-test sanity runs (scripts/ansible-checks.sh): pylint, yamllint,
+# shellcheck, voluptuous, pycodestyle, PyYAML, Jinja2, packaging.
+if [ "${ORV_ANSIBLE:-0}" = 1 ]; then
+  packages+=(ansible-core ansible-lint pylint yamllint shellcheck python3-voluptuous python3-pycodestyle python3-yaml
+             python3-jinja2 python3-packaging)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

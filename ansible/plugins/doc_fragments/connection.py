@@ -1,4 +1,8 @@
 # -*- coding: utf-8 -*-
+# Copyright (c) 2027 orvconfig developers
+# MIT License (see LICENSE or https://opensource.org/licenses/MIT)
+# SPDX-License-Identifier: MIT
+
 # The options every module of orvconfig.recorder takes to reach one recorder.
 
 from __future__ import absolute_import, division, print_function
@@ -12,39 +16,42 @@ options:
   address:
     description:
       - Address of the recorder (name, IPv4 or IPv6).
-      - The example inventory sets it from C(orv_address) through C(module_defaults).
+      - Without it, the host's C(ansible_host), else its name in the inventory.
     type: str
-    required: true
   port:
     description:
       - Service port of the recorder; C(1) selects the password-only login.
+      - Without it, the host's C(ansible_port), else 8000.
     type: int
     default: 8000
   user:
     description:
       - User name on the recorder.
+      - Without it, the host's C(ansible_user), else admin.
     type: str
     default: admin
   password:
     description:
       - Password of I(user). It reaches C(orvconfig-cli) on its standard input, never on its
         command line or in its environment, and is never logged.
-      - Keep it in a vault, for instance as C(orv_password).
+      - Without it, the host's C(ansible_password); keep that in a vault.
     type: str
-    required: true
   cli_path:
     description:
       - Path of C(orvconfig-cli); without it the program is looked up on C(PATH).
     type: path
   timeout:
     description:
-      - Seconds the recorder may take for the whole task before it counts as unreachable.
+      - Seconds the whole task may take, every run of C(orvconfig-cli) in it together; when
+        they are over, the program is stopped and the task fails.
     type: int
     default: 120
 notes:
   - >-
-    The module runs on the controller and talks to the recorder itself, so use it with
-    C(connection: local) or C(delegate_to: localhost).
+    The module runs on the controller and talks to the recorder itself; its action plugin
+    runs it there whatever the host's C(ansible_connection), so neither C(connection: local)
+    nor C(module_defaults) is needed. Plays set C(gather_facts: false), as a recorder runs
+    no Python.
   - Exit statuses of C(orvconfig-cli) map to task results; a refused login and an unreachable
     recorder fail that host only, with the program's own message.
 requirements:

@@ -1,5 +1,8 @@
 #!/usr/bin/python
 # -*- coding: utf-8 -*-
+# Copyright (c) 2027 orvconfig developers
+# MIT License (see LICENSE or https://opensource.org/licenses/MIT)
+# SPDX-License-Identifier: MIT
 
 from __future__ import absolute_import, division, print_function
 
@@ -13,44 +16,52 @@ description:
   - Logs in to one recorder through C(orvconfig-cli show) and returns what it reports about
     itself and its settings, by page, under the names of the settings document.
   - Changes nothing on the recorder.
+  - Runs on the controller, whatever the host's connection; the recorder is the host's
+    C(ansible_host), C(ansible_port), C(ansible_user) and C(ansible_password) unless the
+    task names it.
 author:
-  - orvconfig developers
+  - orvconfig developers (!UNKNOWN)
 extends_documentation_fragment:
   - orvconfig.recorder.connection
 options:
   pages:
     description:
-      - Settings pages to return; all of them when left out.
-      - The device facts (model, serial, version, counts, disks) are always returned.
+      - The pages to read; only these are read. All of them when left out.
+      - The version page comes with every read, so C(device) always holds the serial
+        number, the software version, the counts of inputs and outputs and the channels.
+        The model and the stream counts come with C(encode), the physical addresses with
+        C(tcpip), the disks with C(storage).
+      - C(settings) holds the writable pages among them (C(tcpip), C(encode), C(recordplan)).
     type: list
     elements: str
-    choices: [tcpip, encode, recordplan]
+    choices: [version, tcpip, encode, recordplan, storage]
 attributes:
   check_mode:
     support: full
     description: Nothing is written in any mode.
+  diff_mode:
+    support: none
+    description: Nothing changes, so there is nothing to show.
 '''
 
 EXAMPLES = r'''
-- name: Read every recorder
+- name: Read every recorder of the inventory
   orvconfig.recorder.info:
-    address: "{{ orv_address }}"
-    password: "{{ orv_password }}"
   register: recorder
 
-- name: Only the record plan, with the connection from module_defaults
+- name: Only the record plan
   orvconfig.recorder.info:
     pages: [recordplan]
 '''
 
 RETURN = r'''
 device:
-  description: Read-only facts of the recorder, as in the settings document's C(device).
+  description: Read-only facts of the recorder, as in the settings document's C(device), from the pages read.
   returned: success
   type: dict
   sample: {"model": "KV_DVR_7216", "serial": "KV7216HQHI0820230517CCWR412837561", "channels": 8}
 settings:
-  description: The writable settings by page (C(tcpip), C(encode), C(recordplan)), as in the settings document.
+  description: The writable settings of the pages read (C(tcpip), C(encode), C(recordplan)), as in the settings document.
   returned: success
   type: dict
   sample: {"encode": {"channels": {"1": {"main": {"bitRate": 2048, "fps": 25}}}}}
@@ -66,18 +77,20 @@ from ansible_collections.orvconfig.recorder.plugins.module_utils import orvcli
 
 
 def main():
-    spec = dict(orvcli.COMMON_ARGUMENT_SPEC, pages=dict(type='list', elements='str', choices=list(orvcli.WRITABLE_PAGES)))
+    spec = dict(orvcli.COMMON_ARGUMENT_SPEC, pages=dict(type='list', elements='str', choices=list(orvcli.PAGES)))
     module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
-    problem = orvcli.check_params(module.params)
+    params = module.params
+    problem = orvcli.check_params(params)
     if problem:
         module.fail_json(msg=problem)
-    cli = orvcli.find_cli(module.params['cli_path'])
-    if not cli:
-        module.fail_json(msg='orvconfig-cli is not on PATH; set cli_path')
-    result = orvcli.run_cli(cli, ['show'], module.params)
+    deadline = orvcli.Deadline(params['timeout'])
+    cli, problem = orvcli.find_cli(params['cli_path'])
+    if problem:
+        module.fail_json(msg=problem)
+    result = orvcli.run_cli(cli, orvcli.show_args(params['pages']), params, deadline)
     if result.rc != orvcli.EXIT_OK:
-        module.fail_json(msg=result.message(), status=result.rc)
-    module.exit_json(changed=False, status=result.rc, **orvcli.interpret_show(result, module.params['pages']))
+        module.fail_json(msg=orvcli.failure_message(result, params, deadline), status=result.rc)
+    module.exit_json(changed=False, status=result.rc, **orvcli.interpret_show(result))
 
 
 if __name__ == '__main__':

@@ -1,6 +1,11 @@
 # -*- coding: utf-8 -*-
+# Copyright (c) 2027 orvconfig developers
+# MIT License (see LICENSE or https://opensource.org/licenses/MIT)
+# SPDX-License-Identifier: MIT
+
 # Test aid: writes every task result and the play recap of a run as JSON to the file named
-# by ORV_RECORD, beside the usual screen output, for check.py to read.
+# by ORV_RECORD, beside the usual screen output, for check.py to read; each result with the
+# seconds its host took for the task.
 
 from __future__ import absolute_import, division, print_function
 
@@ -18,6 +23,7 @@ requirements:
 
 import json
 import os
+import time
 
 from ansible.plugins.callback import CallbackBase
 
@@ -31,6 +37,7 @@ class CallbackModule(CallbackBase):
     def __init__(self):
         super(CallbackModule, self).__init__()
         self.plays = []
+        self.started = {}
 
     def v2_playbook_on_play_start(self, play):
         self.plays.append({'play': play.get_name(), 'tasks': []})
@@ -38,9 +45,15 @@ class CallbackModule(CallbackBase):
     def v2_playbook_on_task_start(self, task, is_conditional):
         self.plays[-1]['tasks'].append({'task': task.get_name(), 'hosts': {}})
 
+    def v2_runner_on_start(self, host, task):
+        self.started[host.get_name(), task._uuid] = time.monotonic()
+
     def _result(self, result, **extra):
         r = dict(result._result)
         r.update(extra)
+        started = self.started.pop((result._host.get_name(), result._task._uuid), None)
+        if started is not None:
+            r['seconds'] = time.monotonic() - started
         self.plays[-1]['tasks'][-1]['hosts'][result._host.get_name()] = r
 
     def v2_runner_on_ok(self, result):
