@@ -185,27 +185,25 @@ def run_ansible(a, cli, sims, password, work, forks, env, rate):
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     inventory = os.path.join(work, 'inventory.yml')
     with open(inventory, 'w') as f:
+        # The inventory a user writes: the standard connection variables only.
         f.write('recorders:\n  hosts:\n')
-        f.writelines('    r%04d: {orv_port: %d}\n' % (i, p) for i, p in enumerate(sims.ports[:n]))
-        f.write('  vars:\n    orv_address: 127.0.0.1\n    ansible_connection: local\n'
-                '    ansible_python_interpreter: "{{ ansible_playbook_python }}"\n')
+        f.writelines('    r%04d: {ansible_port: %d}\n' % (i, p) for i, p in enumerate(sims.ports[:n]))
+        f.write('  vars:\n    ansible_host: 127.0.0.1\n'
+                '    ansible_password: "{{ lookup(\'file\', password_file) }}"\n')
     book = os.path.join(work, 'bench.yml')
     with open(book, 'w') as f:
         f.write('''- hosts: recorders
   gather_facts: false
-  module_defaults:
-    group/orvconfig.recorder.all:
-      address: "{{ orv_address }}"
-      port: "{{ orv_port }}"
-      password: "{{ lookup('file', password_file) }}"
-      cli_path: "%s"
   tasks:
     - orvconfig.recorder.info:
+        cli_path: "%s"
       when: task == 'export'
     - orvconfig.recorder.settings:
-        settings: "{{ {'encode': {'channels': {'1': {'main': {'bitRate': rate | int}}}}} }}"
+        cli_path: "%s"
+        settings:
+          encode: {channels: {"1": {main: {bitRate: "{{ rate }}"}}}}
       when: task == 'apply'
-''' % cli)
+''' % (cli, cli))
     aenv = dict(env, ANSIBLE_COLLECTIONS_PATH=coll, ANSIBLE_LOCAL_TEMP=os.path.join(work, 'atmp'),
                 ANSIBLE_HOME=os.path.join(work, 'ahome'), ANSIBLE_RETRY_FILES_ENABLED='0',
                 ANSIBLE_CONFIG=os.path.join(work, 'ansible.cfg'), ANSIBLE_STDOUT_CALLBACK='minimal')
