@@ -52,6 +52,22 @@ COMMON_ARGUMENT_SPEC = dict(
 # The one place that says how the password reaches the program: one line on its standard
 # input. Its one-recorder worker mode reads it there and answers with one JSON line.
 PASSWORD_ON_STDIN = ['--worker']
+WARNING_PREFIX = 'orvconfig-cli: warning: '
+
+
+# When the task began for its host, in seconds since the epoch: set by the action plugins in
+# the module's environment, so that the timeout counts Ansible's own start of the module too.
+TASK_STARTED = 'ORV_TASK_STARTED'
+
+
+def task_age():
+    """Seconds since the task began for this host; without the action plugins' word, since
+    this process started."""
+    try:
+        age = time.time() - float(os.environ.get(TASK_STARTED, ''))
+    except ValueError:
+        return process_age()
+    return age if 0 <= age <= 3600 else process_age()
 
 
 def process_age():
@@ -67,11 +83,11 @@ def process_age():
 
 
 class Deadline(object):
-    """The end of the task's timeout, counted from the start of the module's process."""
+    """The end of the task's timeout, counted from the start of the task."""
 
     def __init__(self, seconds, spent=None):
         self.seconds = seconds
-        self.end = time.monotonic() + seconds - (process_age() if spent is None else spent)
+        self.end = time.monotonic() + seconds - (task_age() if spent is None else spent)
 
     def left(self):
         return self.end - time.monotonic()
@@ -100,8 +116,14 @@ class CliResult(object):
         return 'orvconfig-cli ended with status %d' % self.rc
 
     def warnings(self):
+        """The program's warnings: those of its result, then any it said on standard error."""
         found = self.doc.get('warnings')
-        return [w for w in found if isinstance(w, str)] if isinstance(found, list) else []
+        out = [w for w in found if isinstance(w, str)] if isinstance(found, list) else []
+        for line in (self.stderr or '').splitlines():
+            said = line[len(WARNING_PREFIX):] if line.startswith(WARNING_PREFIX) else None
+            if said and said not in out:
+                out.append(said)
+        return out
 
 
 def find_cli(cli_path, path=None):
@@ -168,6 +190,7 @@ def run_cli(cli, command_args, params, deadline):
         return ran_out
     env = dict(os.environ)
     env.pop('ORV_PASSWORD', None)
+    env.pop(TASK_STARTED, None)
     argv = [cli] + list(command_args) + target_args(params) + PASSWORD_ON_STDIN
     try:
         proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

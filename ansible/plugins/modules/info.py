@@ -28,9 +28,9 @@ options:
     description:
       - The pages to read; only these are read. All of them when left out.
       - The version page comes with every read, so C(device) always holds the serial
-        number, the software version, the counts of inputs and outputs and the channels.
-        The model and the stream counts come with C(encode), the physical addresses with
-        C(tcpip), the disks with C(storage).
+        number, the software version and the counts of inputs and outputs; with any other
+        page also the channel count. The model and the stream counts come with C(encode),
+        the physical addresses with C(tcpip), the disks with C(storage).
       - C(settings) holds the writable pages among them (C(tcpip), C(encode), C(recordplan)).
     type: list
     elements: str

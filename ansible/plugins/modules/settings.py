@@ -227,6 +227,8 @@ def main():
     try:
         if params['src']:
             option, path = 'src', params['src']
+            if not os.path.isfile(path):
+                raise ValueError('src %s: no such file' % path)
             document = orvcli.read_document(path)
         else:
             option, path = 'settings', None

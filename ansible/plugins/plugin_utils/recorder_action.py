@@ -12,9 +12,11 @@ from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
 import os
+import time
 
 from ansible.plugins.action import ActionBase
 from ansible.plugins.loader import connection_loader
+from ansible_collections.orvconfig.recorder.plugins.module_utils.orvcli import TASK_STARTED
 
 # A module option left out of the task and the host variable that gives it instead.
 HOST_VARIABLES = (
@@ -56,7 +58,15 @@ class RecorderAction(ActionBase):
         connection._remote_is_local = True  # pylint: disable=protected-access
         return connection
 
+    def _tell_start(self, started):
+        """Hands the module the time the task began, so that its timeout counts from there."""
+        environment = self._task.environment
+        if not isinstance(environment, list):
+            environment = [environment] if environment else []
+        self._task.environment = environment + [{TASK_STARTED: '%.3f' % started}]
+
     def run(self, tmp=None, task_vars=None):
+        self._tell_start(time.time())
         task_vars = task_vars or {}
         self._connection = self._controller_connection()
         result = super(RecorderAction, self).run(tmp, task_vars)

@@ -163,6 +163,26 @@ class RunCli(FakeCli):
         self.assertEqual(len(self.calls()), 2)
         self.assertLess(time.monotonic() - start, 1.5 + 0.5)
 
+    def test_the_timeout_counts_from_the_start_of_the_task(self):
+        # Without the action plugins' word (or with one not to be believed), from the start
+        # of this process.
+        cases = [
+            # (ORV_TASK_STARTED: seconds ago or a text, or None; seconds spent)
+            (None, None),
+            (4, 4),
+            (-30, None),      # a clock that went back
+            ('soon', None),
+        ]
+        for ago, spent in cases:
+            with self.subTest(ago=ago):
+                os.environ.pop(orvcli.TASK_STARTED, None)
+                if ago is not None:
+                    os.environ[orvcli.TASK_STARTED] = str(time.time() - ago) if not isinstance(ago, str) else ago
+                most = 10 - (orvcli.process_age() if spent is None else spent)
+                left = orvcli.Deadline(10).left()
+                self.assertLessEqual(left, most + 0.05)
+                self.assertGreater(left, most - 1)
+
     def test_missing_program(self):
         r = orvcli.run_cli(os.path.join(self.dir, 'none'), ['show'], params(), orvcli.Deadline(30))
         self.assertEqual(r.rc, orvcli.EXIT_FAILED)
@@ -187,14 +207,24 @@ class RunCli(FakeCli):
         cases = [
             (params(address='127.0.0.1', port=port), 'cannot connect',
              'cannot connect to 127.0.0.1 port %d: Connection refused' % port),
-            (params(address='no-such-recorder.invalid', port=8000), 'cannot connect',
-             'cannot connect to no-such-recorder.invalid port 8000: the name cannot be resolved'),
             (params(address='127.0.0.1', port=port), 'no answer in time', '127.0.0.1 port %d: no answer in time' % port),
         ]
         for p, message, want in cases:
             with self.subTest(want=want):
                 text = orvcli.failure_message(result(orvcli.EXIT_UNREACHABLE, message=message), p, orvcli.Deadline(10))
                 self.assertTrue(text.startswith(want), text)
+
+        def unresolved(*args, **kwargs):
+            """A name that does not resolve, without asking any name server."""
+            raise orvcli.socket.gaierror(-2, 'Name or service not known')
+        real = orvcli.socket.create_connection
+        orvcli.socket.create_connection = unresolved
+        try:
+            text = orvcli.failure_message(result(orvcli.EXIT_UNREACHABLE, message='cannot connect'),
+                                          params(address='hall-01.site', port=8000), orvcli.Deadline(10))
+        finally:
+            orvcli.socket.create_connection = real
+        self.assertEqual(text, 'cannot connect to hall-01.site port 8000: the name cannot be resolved (Name or service not known)')
         refused = result(orvcli.EXIT_REFUSED, message='login refused: wrong password')
         self.assertEqual(orvcli.failure_message(refused, params(), orvcli.Deadline(10)), 'login refused: wrong password')
 
@@ -482,6 +512,8 @@ class Results(unittest.TestCase):
             ('check mode without allow_adapted', {}, would, True, False, None, []),
             ('nothing to say', {'warnings': 'not a list'}, [], False, True, None, []),
         ]
+        said = orvcli.CliResult(0, {'warnings': [plan]}, 'orvconfig-cli: warning: %s\norvconfig-cli: warning: other\nnoise\n' % plan)
+        self.assertEqual(said.warnings(), [plan, 'other'])
         for name, doc, pages, check, allow, name_warning, want in cases:
             with self.subTest(name):
                 out = orvcli.interpret_apply(result(1 if check else 0, pages, **doc), BEFORE, check, allow, 'r', name_warning)
@@ -610,8 +642,9 @@ class Modules(FakeCli):
             ({'settings': {'encode': {'channels': {'1': {'main': {'fps': 'many'}}}}}},
              "settings.encode.channels.1.main.fps: expected an integer, got the text 'many'"),
             ({'src': '/b.json'}, 'parameters are mutually exclusive: settings|src'),
+            ({'settings': None, 'src': '/nonexistent/b.json'}, 'src /nonexistent/b.json: no such file'),
             ({'settings': None}, 'one of the following is required: settings, src'),
-            ({'settings': None, 'src': '/b.json', 'backup': True}, 'backup needs a directory'),
+            ({'settings': None, 'src': self.cli, 'backup': True}, 'backup needs a directory'),
             ({'only': ['storage']}, 'value of only must be one or more of'),
             ({'port': 70000}, 'port must be 0..65535, not 70000'),
             ({'address': 'r1\0--help'}, 'address holds a NUL byte'),
