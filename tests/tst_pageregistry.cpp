@@ -145,13 +145,17 @@ private Q_SLOTS:
         const QList<QStringList> writable = lists(utils, QStringLiteral("^WRITABLE_PAGES = \\(([^)]*)\\)"));
         QCOMPARE(pages, QList<QStringList>{names(PageRegistry::kinds())});
         QCOMPARE(writable, QList<QStringList>{names(PageRegistry::backedUp())});
-        // The modules' documented choices.
-        for (const char* module : {"info", "settings"}) {
-            const QString text = sourceText(QStringLiteral("ansible/plugins/modules/%1.py").arg(QLatin1String(module)));
+        // The modules' documented choices: info reads any page, settings writes the backed-up ones.
+        const struct {
+            const char* module;
+            QList<PageKind> pages;
+        } modules[] = {{"info", PageRegistry::kinds()}, {"settings", PageRegistry::backedUp()}};
+        for (const auto& m : modules) {
+            const QString text = sourceText(QStringLiteral("ansible/plugins/modules/%1.py").arg(QLatin1String(m.module)));
             const QList<QStringList> choices = lists(text, QStringLiteral("^ *choices: \\[([^\\]]*)\\]"));
-            QVERIFY2(!choices.isEmpty(), module);
+            QVERIFY2(!choices.isEmpty(), m.module);
             for (const QStringList& c : choices)
-                QCOMPARE(c, names(PageRegistry::backedUp()));
+                QCOMPARE(c, names(m.pages));
         }
     }
 };
