@@ -69,9 +69,10 @@ void ConsoleSession::start()
         if (m_closing)
             finishClose();
     }, Qt::QueuedConnection);
+    // The first login comes as soon as the thread runs, before anyone may listen to its ticks.
+    connect(m_worker, &QThread::started, this, [this] { tick(); }, Qt::DirectConnection);
     m_state = StateLogin;
     m_worker->start(QThread::InheritPriority);
-    wakeWorker();
 }
 
 void ConsoleSession::prepareRestart()

@@ -30,7 +30,8 @@ public:
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    // Starts the worker thread in the login state; its first login comes at once.
+    // Starts the worker thread in the login state; its first login comes at once, on the
+    // thread itself, whether or not workerTick is connected yet.
     void start();
     // After an ended session: the same parameters again, nothing left of the old one.
     // Call start() afterwards.

@@ -67,7 +67,21 @@ const char* const TreeStyle =
 } // namespace
 
 OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWidget* parent)
-    : DropShadowWidget(parent, true)
+    : OrvConsole(startedSession(address, port, user, password), parent)
+{
+}
+
+ConsoleSession* OrvConsole::startedSession(char* address, int port, char* user, char* password)
+{
+    // Before the window's first widget, whose making in a fresh process sets up the style and
+    // the fonts: the login runs beside all of that.
+    auto* session = new ConsoleSession(address, port, user, password, nullptr);
+    session->start();
+    return session;
+}
+
+OrvConsole::OrvConsole(ConsoleSession* session, QWidget* parent)
+    : DropShadowWidget(parent, true), m_session(session)
 {
     setMinimumSize(775, 569);
     // In a fresh process the first picture read makes Qt find and load its image format
@@ -77,15 +91,14 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
         QImageReader(QStringLiteral(":/OrvConfig/loop")).read();
     });
 
-    // The login starts now and runs on the worker while the window is built.
-    m_session = new ConsoleSession(address, port, user, password, this);
+    // The login already runs on the worker while the window is built.
+    m_session->setParent(this);
     connect(m_session, &ConsoleSession::workerTick, this, &OrvConsole::timer_operate, Qt::DirectConnection);
     connect(m_session, &ConsoleSession::outcomeReady, this, &OrvConsole::timer_movie, Qt::QueuedConnection);
     connect(m_session, &ConsoleSession::released, this, [this] {
         m_loadQueued = false;
         Q_EMIT sessionReleased();
     });
-    m_session->start();
 
     m_exit = new PushButton(this);
     // As a dialog's auto-default button it would be clicked by Enter typed anywhere.
@@ -164,6 +177,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     showItem(first.data(Qt::UserRole).toInt(), false);
     // A keyboard user starts in the tree, once the first page has loaded and it is enabled.
     m_focusBefore = m_tree;
+    // A login that ended before the connections above told no one.
+    QMetaObject::invokeMethod(this, [this] { timer_movie(); }, Qt::QueuedConnection);
 }
 
 OrvConsole::~OrvConsole()

@@ -78,6 +78,9 @@ private Q_SLOTS:
     void get_config();
 
 private:
+    // The window around a session already started, so that the login runs beside its making.
+    OrvConsole(ConsoleSession* session, QWidget* parent);
+    static ConsoleSession* startedSession(char* address, int port, char* user, char* password);
     void setUpBusyIndicator();
     void stopBusyForClose();
     void startBusy(int pollMs, const QString& what);
