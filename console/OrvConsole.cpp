@@ -67,29 +67,30 @@ const char* const TreeStyle =
 } // namespace
 
 OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWidget* parent)
-    : OrvConsole(startedSession(address, port, user, password), parent)
+    : OrvConsole(startEarly(address, port, user, password), parent)
 {
 }
 
-ConsoleSession* OrvConsole::startedSession(char* address, int port, char* user, char* password)
+OrvConsole::EarlyStart OrvConsole::startEarly(char* address, int port, char* user, char* password)
 {
     // Before the window's first widget, whose making in a fresh process sets up the style and
-    // the fonts: the login runs beside all of that.
-    auto* session = new ConsoleSession(address, port, user, password, nullptr);
-    session->start();
-    return session;
-}
-
-OrvConsole::OrvConsole(ConsoleSession* session, QWidget* parent)
-    : DropShadowWidget(parent, true), m_session(session)
-{
-    setMinimumSize(775, 569);
+    // the fonts: the login and the image readers run beside all of that.
+    EarlyStart early;
+    early.session = new ConsoleSession(address, port, user, password, nullptr);
+    early.session->start();
     // In a fresh process the first picture read makes Qt find and load its image format
-    // plugins, which takes longer than building the rest of the window; it runs beside it.
-    std::thread imageFormats([] {
+    // plugins, which takes longer than building the rest of the window.
+    early.imageFormats = std::thread([] {
         QImageReader(QStringLiteral(":/OrvConfig/exit")).read();
         QImageReader(QStringLiteral(":/OrvConfig/loop")).read();
     });
+    return early;
+}
+
+OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
+    : DropShadowWidget(parent, true), m_session(early.session)
+{
+    setMinimumSize(775, 569);
 
     // The login already runs on the worker while the window is built.
     m_session->setParent(this);
@@ -167,7 +168,7 @@ OrvConsole::OrvConsole(ConsoleSession* session, QWidget* parent)
     connect(tree, SIGNAL(itemChosen(QModelIndex)), this, SLOT(tree_view_click(QModelIndex)));
     m_tree->setStyleSheet(TreeStyle);
 
-    imageFormats.join();
+    early.imageFormats.join();
     m_exit->setPicName(":/OrvConfig/exit");
     setUpBusyIndicator();
 

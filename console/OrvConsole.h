@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class ConsoleSession;
 class ItemDelegate;
@@ -78,9 +79,14 @@ private Q_SLOTS:
     void get_config();
 
 private:
-    // The window around a session already started, so that the login runs beside its making.
-    OrvConsole(ConsoleSession* session, QWidget* parent);
-    static ConsoleSession* startedSession(char* address, int port, char* user, char* password);
+    // What starts before the window is made, so that it runs beside the making: the session
+    // with its login, and the reading of the window's pictures.
+    struct EarlyStart {
+        ConsoleSession* session = nullptr;
+        std::thread imageFormats;
+    };
+    OrvConsole(EarlyStart early, QWidget* parent);
+    static EarlyStart startEarly(char* address, int port, char* user, char* password);
     void setUpBusyIndicator();
     void stopBusyForClose();
     void startBusy(int pollMs, const QString& what);
