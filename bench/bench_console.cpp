@@ -559,7 +559,8 @@ int main(int argc, char** argv)
                     "%.1f / %.1f ms to the first page, %.1f / %.1f ms in the run\n",
                     median(ratio), worst(ratio), median(firstStall), worst(firstStall), median(stall), worst(stall));
     }
-    std::printf("targets: first page < 100, console work for a loaded page < 4, Refresh and Save < 30 + device\n"
-                "         work, every stall < 16, cold runs included\n");
+    std::printf("targets: first page < 100 and, cold, at most 1.3 x the device's time (median); console work\n"
+                "         for a loaded page < 4, Refresh and Save < 30 + device work; every stall < 12, cold runs\n"
+                "         included\n");
     return completed == runs ? 0 : 1;
 }
