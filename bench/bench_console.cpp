@@ -45,6 +45,7 @@ constexpr int CloseReadDelayMs = 300; // how long the recorder takes to answer t
 constexpr int StepLimitMs = 20000;
 constexpr int ExpandSettleMs = 400;   // longer than the tree's expand animation
 const char* const LongestStallStep = "longest stall: login, loads, Refresh, Save";
+const char* const LoginStep = "  of which the login (LoginDevice)";
 
 QElapsedTimer g_clock;
 class BusyMeter;
@@ -58,6 +59,7 @@ double nowMs()
 // ---- the library, timed ---------------------------------------------------------------
 
 std::atomic<int64_t> g_deviceNs{0}; // time spent inside library calls
+std::atomic<int64_t> g_loginNs{0};  // of which inside LoginDevice
 std::atomic<int> g_inCall{0};
 
 template <typename F, F SdkApi::*Member>
@@ -77,6 +79,8 @@ struct Timed<R (*)(A...), Member>
             --g_inCall;
         } else {
             const R r = (SdkApi::library().*Member)(args...);
+            if constexpr (std::is_same_v<R (*)(A...), decltype(SdkApi::LoginDevice)>) // its signature is its own
+                g_loginNs += t.nsecsElapsed();
             g_deviceNs += t.nsecsElapsed();
             --g_inCall;
             return r;
@@ -258,6 +262,7 @@ private:
         m_meter.take();
         m_startedAt = nowMs();
         m_deviceAt = g_deviceNs.load();
+        m_loginAt = g_loginNs.load();
     }
 
     static double ms(int64_t ns) { return double(ns) / 1e6; }
@@ -286,6 +291,8 @@ private:
         const BusyMeter::Figures f = m_meter.take();
         const Sample s{nowMs() - m_startedAt, ms(g_deviceNs.load() - m_deviceAt), f.workMs, f.stallMs};
         record(m_step, s);
+        if (m_stage == 0) // the login, beside the window being built
+            record(QString::fromLatin1(LoginStep), {0, ms(g_loginNs.load() - m_loginAt), 0, 0});
         m_longestStall = std::max(m_longestStall, s.stallMs);
         m_step.clear();
         // The next action comes as its own event, as a user's next click would.
@@ -356,6 +363,7 @@ private:
     std::function<bool()> m_finished;
     double m_startedAt = 0;
     int64_t m_deviceAt = 0;
+    int64_t m_loginAt = 0;
     int m_stage = 0;
     double m_longestStall = 0;
     double m_closeStartedAt = 0;
@@ -376,6 +384,7 @@ double worst(const std::vector<double>& v)
 }
 
 const char* const StepOrder[] = {"Init to first page shown",
+                                 LoginStep,
                                  "page not yet loaded (TCP/IP)",
                                  "page already loaded (Version)",
                                  "page already loaded (TCP/IP)",
