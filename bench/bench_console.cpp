@@ -8,7 +8,9 @@
 //
 //     bench_console [RUNS]          (default 21, at least 20) runs in one process: the first
 //                                   run is cold, the others warm
-//     bench_console --cold [RUNS]   each run in a fresh process, so every run is cold
+//     bench_console --cold [RUNS]   each run in a fresh process, so every run is cold; each
+//                                   run's first page over the device's time and its longest
+//                                   stalls are printed as it ends, their median and worst last
 #include "client/DeviceClient.h"
 #include "client/SdkApi.h"
 #include "console/ConsoleRules.h"
@@ -42,6 +44,8 @@ namespace {
 constexpr int CloseReadDelayMs = 300; // how long the recorder takes to answer the read cut off by the exit button
 constexpr int StepLimitMs = 20000;
 constexpr int ExpandSettleMs = 400;   // longer than the tree's expand animation
+const char* const LongestStallStep = "longest stall: login, loads, Refresh, Save";
+const char* const LoginStep = "  of which the login (LoginDevice)";
 
 QElapsedTimer g_clock;
 class BusyMeter;
@@ -55,6 +59,7 @@ double nowMs()
 // ---- the library, timed ---------------------------------------------------------------
 
 std::atomic<int64_t> g_deviceNs{0}; // time spent inside library calls
+std::atomic<int64_t> g_loginNs{0};  // of which inside LoginDevice
 std::atomic<int> g_inCall{0};
 
 template <typename F, F SdkApi::*Member>
@@ -74,6 +79,8 @@ struct Timed<R (*)(A...), Member>
             --g_inCall;
         } else {
             const R r = (SdkApi::library().*Member)(args...);
+            if constexpr (std::is_same_v<R (*)(A...), decltype(SdkApi::LoginDevice)>) // its signature is its own
+                g_loginNs += t.nsecsElapsed();
             g_deviceNs += t.nsecsElapsed();
             --g_inCall;
             return r;
@@ -255,6 +262,7 @@ private:
         m_meter.take();
         m_startedAt = nowMs();
         m_deviceAt = g_deviceNs.load();
+        m_loginAt = g_loginNs.load();
     }
 
     static double ms(int64_t ns) { return double(ns) / 1e6; }
@@ -283,6 +291,8 @@ private:
         const BusyMeter::Figures f = m_meter.take();
         const Sample s{nowMs() - m_startedAt, ms(g_deviceNs.load() - m_deviceAt), f.workMs, f.stallMs};
         record(m_step, s);
+        if (m_stage == 0) // the login, beside the window being built
+            record(QString::fromLatin1(LoginStep), {0, ms(g_loginNs.load() - m_loginAt), 0, 0});
         m_longestStall = std::max(m_longestStall, s.stallMs);
         m_step.clear();
         // The next action comes as its own event, as a user's next click would.
@@ -315,7 +325,7 @@ private:
             break;
         }
         case 7: {
-            record(QStringLiteral("longest stall: login, loads, Refresh, Save"), {0, 0, 0, m_longestStall});
+            record(QString::fromLatin1(LongestStallStep), {0, 0, 0, m_longestStall});
             // A slow answer, so the exit button comes while the read waits for it.
             sim::SimFaults slow;
             slow.delayMs = CloseReadDelayMs;
@@ -353,6 +363,7 @@ private:
     std::function<bool()> m_finished;
     double m_startedAt = 0;
     int64_t m_deviceAt = 0;
+    int64_t m_loginAt = 0;
     int m_stage = 0;
     double m_longestStall = 0;
     double m_closeStartedAt = 0;
@@ -373,12 +384,13 @@ double worst(const std::vector<double>& v)
 }
 
 const char* const StepOrder[] = {"Init to first page shown",
+                                 LoginStep,
                                  "page not yet loaded (TCP/IP)",
                                  "page already loaded (Version)",
                                  "page already loaded (TCP/IP)",
                                  "Refresh (TCP/IP)",
                                  "Save (TCP/IP)",
-                                 "longest stall: login, loads, Refresh, Save",
+                                 LongestStallStep,
                                  "exit button during a read, until Init returns"};
 
 // Tells the meter of every event delivered on the user-interface thread.
@@ -431,8 +443,29 @@ void printSamples(const Results& results)
                         s.stallMs);
 }
 
+// What a cold run comes to: the first page's wait over the library's own time in that span,
+// and the longest the user-interface thread could not answer, up to the first page and in
+// the whole run (login, loads, Refresh, Save).
+struct ColdRun {
+    double firstPageRatio = 0;
+    double firstPageStallMs = 0;
+    double longestStallMs = 0;
+};
+
+bool coldRunOf(const Results& run, ColdRun* out)
+{
+    const auto first = run.find(QStringLiteral("Init to first page shown"));
+    const auto longest = run.find(QString::fromLatin1(LongestStallStep));
+    if (first == run.end() || first->second.empty() || longest == run.end() || longest->second.empty()
+        || first->second.front().deviceMs <= 0)
+        return false;
+    const Sample& s = first->second.front();
+    *out = {s.waitMs / s.deviceMs, s.stallMs, longest->second.front().stallMs};
+    return true;
+}
+
 // RUNS fresh processes of this program, one console each; the number completed.
-int runCold(int runs, Results& results)
+int runCold(int runs, Results& results, std::vector<ColdRun>* cold)
 {
     int completed = 0;
     for (int i = 0; i < runs; ++i) {
@@ -444,12 +477,23 @@ int runCold(int runs, Results& results)
             continue;
         }
         ++completed;
+        Results run;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> f = line.split('\t');
             if (f.size() == 6 && f[0] == "sample")
-                results[QString::fromUtf8(f[1])].push_back({f[3].toDouble(), f[2].toDouble(), f[4].toDouble(),
-                                                             f[5].toDouble()});
+                run[QString::fromUtf8(f[1])].push_back({f[3].toDouble(), f[2].toDouble(), f[4].toDouble(),
+                                                         f[5].toDouble()});
         }
+        ColdRun c;
+        if (coldRunOf(run, &c)) {
+            cold->push_back(c);
+            std::printf("run %2d: first page %.2f x the device's time, longest stall %.1f ms to the first page, "
+                        "%.1f ms in the run\n", i + 1, c.firstPageRatio, c.firstPageStallMs, c.longestStallMs);
+            std::fflush(stdout);
+        }
+        for (auto& step : run)
+            for (const Sample& s : step.second)
+                results[step.first].push_back(s);
     }
     return completed;
 }
@@ -473,9 +517,10 @@ int main(int argc, char** argv)
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
 
     Results results;
+    std::vector<ColdRun> coldRuns;
     int completed = 0;
     QTimer::singleShot(0, [&] {
-        completed = cold ? runCold(runs, results) : runHere(runs, results);
+        completed = cold ? runCold(runs, results, &coldRuns) : runHere(runs, results);
         app.quit();
     });
     app.exec();
@@ -512,7 +557,19 @@ int main(int argc, char** argv)
     }
     std::printf("\nkey derivation, %d rounds of PBKDF2-HMAC-SHA256: %.1f ms median\n", KvAuth::DefaultIterations,
                 median(derive));
-    std::printf("targets: first page < 100, console work for a loaded page < 4, Refresh and Save < 30 + device\n"
-                "         work, every stall < 16, cold runs included\n");
+    if (!coldRuns.empty()) {
+        std::vector<double> ratio, firstStall, stall;
+        for (const ColdRun& c : coldRuns) {
+            ratio.push_back(c.firstPageRatio);
+            firstStall.push_back(c.firstPageStallMs);
+            stall.push_back(c.longestStallMs);
+        }
+        std::printf("\ncold runs (median / worst): first page %.2f / %.2f x the device's time; longest stall "
+                    "%.1f / %.1f ms to the first page, %.1f / %.1f ms in the run\n",
+                    median(ratio), worst(ratio), median(firstStall), worst(firstStall), median(stall), worst(stall));
+    }
+    std::printf("targets: first page < 100 and, cold, at most 1.3 x the device's time (median); console work\n"
+                "         for a loaded page < 4, Refresh and Save < 30 + device work; every stall < 12, cold runs\n"
+                "         included\n");
     return completed == runs ? 0 : 1;
 }

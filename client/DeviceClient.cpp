@@ -424,6 +424,71 @@ bool DeviceClient::ReadStorage(void* out, bool refresh)
     return finishRead(true, out, m_storageCache, rec.data(), size);
 }
 
+// --- read-backs -----------------------------------------------------------------------------
+
+bool DeviceClient::readBlock(int32_t command, unsigned char* record, int recordSize, int offset, int size)
+{
+    if (offset < 0 || size <= 0 || offset > recordSize - size)
+        return false;
+    std::memset(record + offset, 0, size_t(size));
+    int32_t returned = 0;
+    return m_sdk.GetDeviceConfig(m_handle.load(), command, B::AllChannels, record + offset, size, &returned,
+                                 B::TimeoutConfig);
+}
+
+template <typename Read>
+bool DeviceClient::readBack(void* out, Cache& cache, int size, Read read)
+{
+    if (!loggedIn() || !out)
+        return finishRead(false, out, cache, nullptr, size);
+    Block rec(cache.get(), cache.get() + size); // the saved record, as finishWrite kept it
+    return finishRead(read(rec.data()), out, cache, rec.data(), size);
+}
+
+bool DeviceClient::ReadBackNetwork(void* out)
+{
+    namespace T = TcpIpRecord;
+    if (!m_networkCache)
+        return ReadNetwork(out, true);
+    return readBack(out, m_networkCache, T::Size, [this](unsigned char* rec) {
+        return readBlock(B::CmdNetwork, rec, T::Size, T::NetworkBlock, T::NetworkBlockSize)
+            && readBlock(B::CmdDns, rec, T::Size, T::DnsBlock, T::DnsBlockSize);
+    });
+}
+
+bool DeviceClient::ReadBackEncode(void* out)
+{
+    namespace E = EncodeLayout;
+    if (!m_encodeCache)
+        return ReadEncode(out, true);
+    return readBack(out, m_encodeCache, E::Size, [this](unsigned char* rec) {
+        const int32_t h = m_handle.load();
+        if (RB::i32(rec, E::Size, E::LocalSettingsFlag))
+            return readBlock(B::CmdLocalEncode, rec, E::Size, E::LocalChannels, E::LocalChannelsSize);
+        if (!RB::i32(rec, E::Size, E::NetworkFlag))
+            return false;
+        // As the save wrote them: both camera streams, then the local channels if any.
+        std::memset(rec + E::NetConfigMain, 0, size_t(E::NetConfigSize));
+        std::memset(rec + E::NetConfigSub, 0, size_t(E::NetConfigSize));
+        bool ok = m_sdk.GetNetEncodeConfig(h, rec + E::NetConfigMain, 0)
+                  && m_sdk.GetNetEncodeConfig(h, rec + E::NetConfigSub, 1);
+        if (ok && RB::i32(rec, E::Size, E::ChannelCounts + E::CountsLocal) >= 1)
+            ok = readBlock(B::CmdLocalEncode, rec, E::Size, E::LocalChannels, E::LocalChannelsSize);
+        return ok;
+    });
+}
+
+bool DeviceClient::ReadBackRecordPlan(void* out)
+{
+    // The plan block is the whole record but for the channel count.
+    return ReadRecordPlan(out, true);
+}
+
+bool DeviceClient::ReadBackStorage(void* out)
+{
+    return ReadStorage(out, true);
+}
+
 // --- writes ----------------------------------------------------------------------------------
 
 bool DeviceClient::finishWrite(bool ok, Cache* cache, const void* record, int size)
@@ -507,13 +572,15 @@ struct PageCalls
     PageKind kind;
     bool (DeviceClient::*read)(void*, bool);
     bool (DeviceClient::*save)(const void*);
+    bool (DeviceClient::*readBack)(void*);
 };
 constexpr PageCalls kPageCalls[] = {
-    {PageKind::Version, &DeviceClient::ReadVersion, nullptr},
-    {PageKind::TcpIp, &DeviceClient::ReadNetwork, &DeviceClient::SaveNetwork},
-    {PageKind::Encode, &DeviceClient::ReadEncode, &DeviceClient::SaveEncode},
-    {PageKind::RecordPlan, &DeviceClient::ReadRecordPlan, &DeviceClient::SaveRecordPlan},
-    {PageKind::Storage, &DeviceClient::ReadStorage, &DeviceClient::RunDiskCommand},
+    {PageKind::Version, &DeviceClient::ReadVersion, nullptr, nullptr},
+    {PageKind::TcpIp, &DeviceClient::ReadNetwork, &DeviceClient::SaveNetwork, &DeviceClient::ReadBackNetwork},
+    {PageKind::Encode, &DeviceClient::ReadEncode, &DeviceClient::SaveEncode, &DeviceClient::ReadBackEncode},
+    {PageKind::RecordPlan, &DeviceClient::ReadRecordPlan, &DeviceClient::SaveRecordPlan,
+     &DeviceClient::ReadBackRecordPlan},
+    {PageKind::Storage, &DeviceClient::ReadStorage, &DeviceClient::RunDiskCommand, &DeviceClient::ReadBackStorage},
 };
 static_assert(sizeof(kPageCalls) / sizeof(kPageCalls[0]) == PageRegistry::Count, "a read for every page");
 
@@ -535,4 +602,10 @@ bool DeviceClient::savePage(PageKind kind, const void* record)
 {
     const PageCalls* calls = callsFor(kind);
     return calls && calls->save && (this->*calls->save)(record);
+}
+
+bool DeviceClient::readBackPage(PageKind kind, void* out)
+{
+    const PageCalls* calls = callsFor(kind);
+    return calls && calls->readBack && (this->*calls->readBack)(out);
 }

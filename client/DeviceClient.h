@@ -63,6 +63,15 @@ public:
     bool ReadRecordPlan(void* out, bool refresh);
     bool ReadStorage(void* out, bool refresh);
 
+    // After a successful save: the blocks that save wrote, read again from the device into
+    // the saved record, which becomes the cache; nothing else is asked. Without a saved
+    // record to start from, the whole record is read.
+    bool ReadBackNetwork(void* out);
+    bool ReadBackEncode(void* out);
+    bool ReadBackRecordPlan(void* out);
+    // A disk command writes no settings: the disk lists it may have changed, read again.
+    bool ReadBackStorage(void* out);
+
     // Each record is the page's whole record, of the size listed above.
     bool SaveNetwork(const void* record);
     bool SaveEncode(const void* record);
@@ -75,6 +84,8 @@ public:
     // sends nothing has no save: false, and nothing goes to the device.
     bool readPage(PageKind kind, void* out, bool refresh);
     bool savePage(PageKind kind, const void* record);
+    // After a successful savePage: its read-back above (PageKind::None or no save: false).
+    bool readBackPage(PageKind kind, void* out);
 
     // Device facts; written by Login and the version read on the worker thread.
     int32_t LoginHandle() const { return m_handle.load(); }
@@ -103,6 +114,11 @@ private:
     ReadStart beginRead(void* out, bool refresh, const Cache& cache, int size);
     bool finishRead(bool ok, void* out, Cache& cache, const unsigned char* record, int size);
     bool finishWrite(bool ok, Cache* cache, const void* record, int size);
+    // One written block read again: zeroed, then filled from the device, in RECORD at OFFSET.
+    bool readBlock(int32_t command, unsigned char* record, int recordSize, int offset, int size);
+    // Reads the blocks again into a copy of the saved record in CACHE; READ gets the copy.
+    template <typename Read>
+    bool readBack(void* out, Cache& cache, int size, Read read);
     bool loggedIn() const { return m_handle.load() > 0; }
     void clearLoginTexts();
 

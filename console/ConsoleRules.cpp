@@ -1,5 +1,7 @@
 #include "console/ConsoleRules.h"
 
+#include "kvnetsdk/kvnetsdk.h"
+
 #include <QCoreApplication>
 
 namespace ConsoleRules {
@@ -39,6 +41,22 @@ QString loginAdvice(int code)
         text = QT_TRANSLATE_NOOP("OrvConsole", "Close this window, check the recorder's address and port and that it is on the network, and log in again.");
         break;
     }
+    return QCoreApplication::translate("OrvConsole", text);
+}
+
+QString loadFailure(int libraryError, bool connected)
+{
+    const char* text = nullptr;
+    if (!connected || libraryError == KV_ERR_CONNECTION_LOST || libraryError == KV_ERR_INVALID_HANDLE)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The connection to the recorder was lost.");
+    else if (libraryError == KV_ERR_TIMEOUT)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder did not answer in time.");
+    else if (libraryError == KV_ERR_REFUSED)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder refused to send these settings.");
+    else if (libraryError == KV_ERR_UNSUPPORTED)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder does not offer these settings.");
+    else
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder's answer could not be read.");
     return QCoreApplication::translate("OrvConsole", text);
 }
 

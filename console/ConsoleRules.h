@@ -1,5 +1,5 @@
-// The console's fixed rules: operation states, result codes, login messages. Which page an
-// item ID shows and its record's size are the page registry's.
+// The console's fixed rules: operation states, result codes, login and load-failure
+// messages. Which page an item ID shows and its record's size are the page registry's.
 #ifndef CONSOLERULES_H
 #define CONSOLERULES_H
 
@@ -18,6 +18,9 @@ QString loginMessage(int code);
 bool loginRetried(int code);
 // What to do after a login that failed for good with CODE.
 QString loginAdvice(int code);
+// Why a page's record could not be read: from the library's last error of the failed read,
+// or the lost connection when the client is no longer logged in.
+QString loadFailure(int libraryError, bool connected);
 
 }
 

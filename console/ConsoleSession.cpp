@@ -69,9 +69,10 @@ void ConsoleSession::start()
         if (m_closing)
             finishClose();
     }, Qt::QueuedConnection);
+    // The first login comes as soon as the thread runs, before anyone may listen to its ticks.
+    connect(m_worker, &QThread::started, this, [this] { tick(); }, Qt::DirectConnection);
     m_state = StateLogin;
     m_worker->start(QThread::InheritPriority);
-    wakeWorker();
 }
 
 void ConsoleSession::prepareRestart()
@@ -101,6 +102,21 @@ void ConsoleSession::request(int state, std::unique_ptr<PageRequest> request)
     m_operationRunning = true;
     m_state = state;
     wakeWorker();
+}
+
+bool ConsoleSession::connected() const
+{
+    DeviceClient* client = DeviceClient::Instance();
+    return clientAvailable() && client->LoginHandle() > 0;
+}
+
+void ConsoleSession::reconnect()
+{
+    if (!m_worker || m_operationRunning)
+        return;
+    // The loss already reported must not read as the outcome of this login.
+    DeviceClient::Instance()->SetError(0, 0);
+    relogin();
 }
 
 void ConsoleSession::relogin()
@@ -164,7 +180,7 @@ void ConsoleSession::workerPageOperation(int state)
                 // What the recorder holds now, which need not be what was sent: the page
                 // shows that, and the console says where it differs.
                 QByteArray back(PageRegistry::recordSize(kind), '\0');
-                if (client->readPage(kind, back.data(), true)) {
+                if (client->readBackPage(kind, back.data())) {
                     request->sent = std::move(request->record);
                     request->record = std::move(back);
                     putFinished(std::move(request));
@@ -180,8 +196,14 @@ void ConsoleSession::workerPageOperation(int state)
         }
     } else {
         request->record = QByteArray(PageRegistry::recordSize(kind), '\0');
-        if (client->readPage(kind, request->record.data(), state == StateRefresh))
-            putFinished(std::move(request));
+        if (!client->readPage(kind, request->record.data(), state == StateRefresh)) {
+            // The library's last error belongs to this thread: taken here, said on the other.
+            request->readFailed = true;
+            request->libraryError = client->GetError(2);
+            request->connected = client->LoginHandle() > 0;
+            request->record.clear();
+        }
+        putFinished(std::move(request));
     }
     m_state = StateIdle;
     Q_EMIT outcomeReady();

@@ -30,7 +30,8 @@ public:
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    // Starts the worker thread in the login state; its first login comes at once.
+    // Starts the worker thread in the login state; its first login comes at once, on the
+    // thread itself, whether or not workerTick is connected yet.
     void start();
     // After an ended session: the same parameters again, nothing left of the old one.
     // Call start() afterwards.
@@ -55,6 +56,10 @@ public:
     void request(int state, std::unique_ptr<PageRequest> request);
     // The poll asks the worker to log in again (after a disconnect was shown).
     void relogin();
+    // The device client is logged in (no loss reported since).
+    bool connected() const;
+    // After the connection was lost: log in again, as at the start.
+    void reconnect();
 
     // The worker's tick (worker thread): one login or one page operation.
     void tick();
@@ -66,7 +71,7 @@ public:
     // The code of the last login attempt (the client's login error).
     int loginCode() const;
     // User-interface thread: true once the worker finished the page operation; RESULT is the
-    // client's operation result, FINISHED the record read, if any.
+    // client's operation result, FINISHED the record read, if any, or the read that failed.
     bool takeOutcome(int* result, std::unique_ptr<PageRequest>* finished);
 
     // Closing: no new device call from now on; the call under way runs to its end.

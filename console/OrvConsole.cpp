@@ -3,6 +3,7 @@
 #include "console/OrvConsole.h"
 
 #include "console/ConsoleSession.h"
+#include "console/PageNotice.h"
 #include "console/SavedDifferences.h"
 #include "pages/OrvDlg.h"
 #include "pages/PageFactory.h"
@@ -66,25 +67,39 @@ const char* const TreeStyle =
 } // namespace
 
 OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWidget* parent)
-    : DropShadowWidget(parent, true)
+    : OrvConsole(startEarly(address, port, user, password), parent)
 {
-    setMinimumSize(775, 569);
+}
+
+OrvConsole::EarlyStart OrvConsole::startEarly(char* address, int port, char* user, char* password)
+{
+    // Before the window's first widget, whose making in a fresh process sets up the style and
+    // the fonts: the login and the image readers run beside all of that.
+    EarlyStart early;
+    early.session = new ConsoleSession(address, port, user, password, nullptr);
+    early.session->start();
     // In a fresh process the first picture read makes Qt find and load its image format
-    // plugins, which takes longer than building the rest of the window; it runs beside it.
-    std::thread imageFormats([] {
+    // plugins, which takes longer than building the rest of the window.
+    early.imageFormats = std::thread([] {
         QImageReader(QStringLiteral(":/OrvConfig/exit")).read();
         QImageReader(QStringLiteral(":/OrvConfig/loop")).read();
     });
+    return early;
+}
 
-    // The login starts now and runs on the worker while the window is built.
-    m_session = new ConsoleSession(address, port, user, password, this);
+OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
+    : DropShadowWidget(parent, true), m_session(early.session)
+{
+    setMinimumSize(775, 569);
+
+    // The login already runs on the worker while the window is built.
+    m_session->setParent(this);
     connect(m_session, &ConsoleSession::workerTick, this, &OrvConsole::timer_operate, Qt::DirectConnection);
     connect(m_session, &ConsoleSession::outcomeReady, this, &OrvConsole::timer_movie, Qt::QueuedConnection);
     connect(m_session, &ConsoleSession::released, this, [this] {
         m_loadQueued = false;
         Q_EMIT sessionReleased();
     });
-    m_session->start();
 
     m_exit = new PushButton(this);
     // As a dialog's auto-default button it would be clicked by Enter typed anywhere.
@@ -153,7 +168,7 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     connect(tree, SIGNAL(itemChosen(QModelIndex)), this, SLOT(tree_view_click(QModelIndex)));
     m_tree->setStyleSheet(TreeStyle);
 
-    imageFormats.join();
+    early.imageFormats.join();
     m_exit->setPicName(":/OrvConfig/exit");
     setUpBusyIndicator();
 
@@ -163,6 +178,8 @@ OrvConsole::OrvConsole(char* address, int port, char* user, char* password, QWid
     showItem(first.data(Qt::UserRole).toInt(), false);
     // A keyboard user starts in the tree, once the first page has loaded and it is enabled.
     m_focusBefore = m_tree;
+    // A login that ended before the connections above told no one.
+    QMetaObject::invokeMethod(this, [this] { timer_movie(); }, Qt::QueuedConnection);
 }
 
 OrvConsole::~OrvConsole()
@@ -228,17 +245,13 @@ void OrvConsole::restartSession()
     if (m_current)
         m_current->setEnabled(false);
     hideLoginFailure();
+    hideLoadFailure();
     startBusy(LoginPollMs, loggingInText());
     m_session->start();
 }
 
 void OrvConsole::paintEvent(QPaintEvent* event)
 {
-    if (!m_pagesScheduled) {
-        // The other pages are built once the window is on screen, after its first paint.
-        m_pagesScheduled = true;
-        QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
-    }
     DropShadowWidget::paintEvent(event);
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
@@ -323,11 +336,19 @@ void OrvConsole::fitPageColumn(OrvDlg* page)
 
 bool OrvConsole::event(QEvent* event)
 {
-    if (event->type() == QEvent::UpdateRequest && m_paintHeld) {
+    if (event->type() != QEvent::UpdateRequest)
+        return DropShadowWidget::event(event);
+    if (m_paintHeld) {
         m_paintDeferred = true;
         return true;
     }
-    return DropShadowWidget::event(event);
+    const bool painted = DropShadowWidget::event(event);
+    if (m_pageBuilds == PageBuilds::AfterNextPaint) {
+        // The first page is on screen: the others follow whenever the thread is idle.
+        m_pageBuilds = PageBuilds::Building;
+        scheduleNextPage();
+    }
+    return painted;
 }
 
 void OrvConsole::holdPaint()
@@ -356,26 +377,37 @@ void OrvConsole::buildAllPages()
         page(p.kind);
 }
 
+void OrvConsole::scheduleNextPage()
+{
+    // A zero timer runs once the events already waiting have been handled.
+    QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+}
+
 void OrvConsole::buildNextPage()
 {
-    // One page an event, polished while hidden, so that no single step holds the thread
-    // long and a first click on a page finds it ready.
-    // The first page was built with the window.
+    // Never while an operation waits to be shown: its outcome comes first, and the end of
+    // the operation picks the building up again.
+    if (m_pageBuilds != PageBuilds::Building || m_session->operationRunning() || m_session->loggingIn())
+        return;
+    // One slice an event: a page built, or a page polished while hidden, so that no single
+    // step holds the thread for a frame and a first click on a page finds it ready. The first
+    // page was built with the window.
     const auto& pages = PageRegistry::all();
     for (auto p = pages.begin() + 1; p != pages.end(); ++p) {
         const PageKind kind = p->kind;
         if (!pageFor(kind)) {
             page(kind);
-            QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+            scheduleNextPage();
             return;
         }
         if (!pageFor(kind)->testAttribute(Qt::WA_WState_Polished)) {
             pageFor(kind)->ensurePolished();
             fitPageColumn(pageFor(kind));
-            QTimer::singleShot(0, this, &OrvConsole::buildNextPage);
+            scheduleNextPage();
             return;
         }
     }
+    m_pageBuilds = PageBuilds::Done;
 }
 
 OrvDlg* OrvConsole::pageFor(PageKind kind) const
@@ -493,6 +525,7 @@ void OrvConsole::reject()
 void OrvConsole::showItem(int id, bool load)
 {
     hideSaveOutcome();
+    hideLoadFailure();
     if (!page(PageRegistry::forItem(id)))
         id = PageRegistry::all().front().itemId; // an item no page knows, or a page not available
     m_currentId = id;
@@ -662,18 +695,65 @@ void OrvConsole::showLoginFailure(int code, const QString& message)
     const QString text = message + QStringLiteral("\n\n") + loginAdvice(code);
     m_loginFailure->setText(text);
     m_loginFailure->setAccessibleName(text);
-    if (m_current)
-        m_current->hide();
-    m_loginFailure->show();
+    showInPagePlace(m_loginFailure);
 }
 
 void OrvConsole::hideLoginFailure()
 {
-    if (!m_loginFailure || m_loginFailure->isHidden())
+    givePagePlaceBack(m_loginFailure);
+}
+
+void OrvConsole::showInPagePlace(QWidget* notice)
+{
+    if (m_current)
+        m_current->hide();
+    notice->show();
+    notice->raise();
+}
+
+void OrvConsole::givePagePlaceBack(QWidget* notice)
+{
+    if (!notice || notice->isHidden())
         return;
-    m_loginFailure->hide();
+    notice->hide();
     if (m_current)
         m_current->show();
+}
+
+void OrvConsole::showLoadFailure(const QString& reason)
+{
+    if (!m_loadFailure) {
+        m_loadFailure = new PageNotice(tr("Retry"), this);
+        m_loadFailure->setObjectName(QStringLiteral("loadFailure"));
+        m_grid->addWidget(m_loadFailure, 0, 1);
+        connect(m_loadFailure, &PageNotice::actionChosen, this, &OrvConsole::retryLoad);
+    }
+    m_loadFailure->setMessage(reason);
+    // The page stays disabled beneath, out of the keyboard's way.
+    showInPagePlace(m_loadFailure);
+}
+
+void OrvConsole::hideLoadFailure()
+{
+    givePagePlaceBack(m_loadFailure);
+}
+
+void OrvConsole::retryLoad()
+{
+    if (!m_session->acceptsRequest())
+        return;
+    hideLoadFailure();
+    // The keyboard goes on in the tree once the page has loaded.
+    m_focusBefore = m_tree;
+    m_tree->setEnabled(false);
+    if (!m_session->connected()) {
+        // Nothing can be read over a lost connection: log in again, which then loads the page.
+        startBusy(LoginPollMs, loggingInText());
+        m_session->reconnect();
+        return;
+    }
+    startPageBusy();
+    requestLoad();
 }
 
 void OrvConsole::startPageBusy()
@@ -811,6 +891,10 @@ void OrvConsole::pollOperation()
         return;
     releasePaint();
     stopBusy();
+    if (m_pageBuilds == PageBuilds::NotYet)
+        m_pageBuilds = PageBuilds::AfterNextPaint; // the first page's outcome is about to be painted
+    else if (m_pageBuilds == PageBuilds::Building)
+        scheduleNextPage();
     const PageKind sentKind = m_sendingKind;
     const QByteArray sent = m_sending;
     m_sendingKind = PageKind::None;
@@ -847,6 +931,12 @@ void OrvConsole::pollOperation()
     const bool queued = m_loadQueued;
     m_loadQueued = false;
     m_leave = Leave::None; // a failed save keeps the user where the edits are
+    // A failed load leaves its page disabled, and the page area says why and offers the way
+    // out; the box says it once for the whole operation.
+    const bool pageLeftUnloaded = finished && finished->readFailed && !queued && !m_pageWasEnabled
+                                  && pageFor(finished->kind) == m_current;
+    if (pageLeftUnloaded)
+        showLoadFailure(loadFailure(finished->libraryError, finished->connected));
     if (!showError(result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!")))
         return;
     if (queued && m_session->hasWorker()) {
@@ -854,9 +944,11 @@ void OrvConsole::pollOperation()
         requestLoad();
         return;
     }
-    // A failed load leaves its page disabled; a failed refresh or save gives the page back
-    // as it was.
+    // A failed refresh or save gives the page back as it was.
     unlockAfterOperation(m_pageWasEnabled);
+    // The keyboard goes to the way out, whose description says what happened.
+    if (pageLeftUnloaded && m_loadFailure->isVisible())
+        m_loadFailure->actionButton()->setFocus(Qt::OtherFocusReason);
 }
 
 bool OrvConsole::showError(const QString& text)

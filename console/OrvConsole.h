@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class ConsoleSession;
 class ItemDelegate;
 class OrvDlg;
+class PageNotice;
 class PushButton;
 class QGridLayout;
 class QLabel;
@@ -49,8 +51,8 @@ public:
     int currentItemId() const { return m_currentId.load(); }
     OrvDlg* currentPage() const { return m_current; }
     QTreeView* tree() const { return m_tree; }
-    // Builds every page now; otherwise the pages not shown first are built after the first
-    // paint, one an event, or when chosen.
+    // Builds every page now; otherwise the pages not shown first are built once the first
+    // page's outcome is on screen, a slice an idle moment, or when chosen.
     void buildAllPages();
 
 Q_SIGNALS:
@@ -77,6 +79,14 @@ private Q_SLOTS:
     void get_config();
 
 private:
+    // What starts before the window is made, so that it runs beside the making: the session
+    // with its login, and the reading of the window's pictures.
+    struct EarlyStart {
+        ConsoleSession* session = nullptr;
+        std::thread imageFormats;
+    };
+    OrvConsole(EarlyStart early, QWidget* parent);
+    static EarlyStart startEarly(char* address, int port, char* user, char* password);
     void setUpBusyIndicator();
     void stopBusyForClose();
     void startBusy(int pollMs, const QString& what);
@@ -85,6 +95,13 @@ private:
     // After a final login failure: the page area says what happened and what to do.
     void showLoginFailure(int code, const QString& message);
     void hideLoginFailure();
+    // A notice in the page's place, and the page back in its own.
+    void showInPagePlace(QWidget* notice);
+    void givePagePlaceBack(QWidget* notice);
+    // After a failed load: the page area says why, and its Retry button loads the page again.
+    void showLoadFailure(const QString& reason);
+    void hideLoadFailure();
+    void retryLoad();
     void stopBusy();
     void startPageBusy();
     bool busyRunning() const;
@@ -112,6 +129,7 @@ private:
     OrvDlg* page(PageKind kind);
     // The page of KIND if it was built.
     OrvDlg* pageFor(PageKind kind) const;
+    void scheduleNextPage();
     void buildNextPage();
     // Widens the pages' column to what a page needs, for every page alike.
     void fitPageColumn(OrvDlg* page);
@@ -147,6 +165,7 @@ private:
     QTimer* m_poll = nullptr;
     QLabel* m_busyText = nullptr;     // what the busy indicator waits for
     QLabel* m_loginFailure = nullptr; // made at the first final login failure
+    PageNotice* m_loadFailure = nullptr; // made at the first failed load
     QLabel* m_saveOutcome = nullptr;  // made at the first save
     QTimer* m_saveOutcomeTimer = nullptr;
 
@@ -156,7 +175,9 @@ private:
     bool m_loadQueued = false;       // the page was switched during an operation
     bool m_inMessage = false;        // a message box is open inside the poll
     bool m_pollMissed = false;       // a poll was skipped while the box was open
-    bool m_pagesScheduled = false;   // the pages not shown first are being built
+    // The pages not shown first: built once the first page's outcome has been painted.
+    enum class PageBuilds { NotYet, AfterNextPaint, Building, Done };
+    PageBuilds m_pageBuilds = PageBuilds::NotYet;
     QHash<int, QByteArray> m_shown;   // by page kind: what GetConfig collected when last shown
     QByteArray m_sending;             // the record of the save under way
     PageKind m_sendingKind = PageKind::None;

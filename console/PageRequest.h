@@ -16,6 +16,11 @@ struct PageRequest
     QByteArray record;
     int getConfigResult = 0;  // what the page's GetConfig returned, for a save
     QByteArray sent;          // after a save read back: what was sent (record is what came back)
+    // After a failed read: the library's last error on the worker, and whether the client
+    // was still logged in.
+    bool readFailed = false;
+    int libraryError = 0;
+    bool connected = true;
 };
 
 #endif

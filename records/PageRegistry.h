@@ -40,7 +40,7 @@ constexpr int Count = 5;
 
 // Every page in kind order, which is also the order the console builds them in: the first is
 // built before the window shows and is the page of an item no page has; the others follow
-// after the first paint.
+// once the first page's outcome is on screen.
 const std::array<PageInfo, Count>& all();
 // Null for None.
 const PageInfo* find(PageKind kind);

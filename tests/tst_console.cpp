@@ -6,6 +6,7 @@
 #include "console/ConsoleRules.h"
 #include "console/OrvConfig.h"
 #include "console/OrvConsole.h"
+#include "console/PageNotice.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/OrvDlg.h"
 #include "records/DeviceBlocks.h"
@@ -15,6 +16,7 @@
 #include "support/ConsoleDriver.h"
 #include "support/ConsoleReplies.h"
 #include "support/FakeSdk.h"
+#include "support/FocusWalk.h"
 #include "support/ModalAnswer.h"
 #include "widgets/PushButton.h"
 
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QThread>
 #include <QTreeView>
@@ -502,6 +505,86 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(idle(console) && console->currentPage()->isEnabled(), LoadTimeoutMs);
     }
 
+    // A failed load keeps its page disabled, and the page area says why with a Retry button
+    // that the keyboard reaches and that loads the page again; one box for the failed load.
+    void failedLoadSaysWhyAndRetryLoadsThePage_data()
+    {
+        QTest::addColumn<int>("lastError");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no answer in time") << int(KV_ERR_TIMEOUT) << "The recorder did not answer in time.";
+        QTest::newRow("refused") << int(KV_ERR_REFUSED) << "The recorder refused to send these settings.";
+        QTest::newRow("unknown command") << int(KV_ERR_UNSUPPORTED) << "The recorder does not offer these settings.";
+        QTest::newRow("connection lost") << int(KV_ERR_CONNECTION_LOST) << "The connection to the recorder was lost.";
+        QTest::newRow("garbled answer") << int(KV_ERR_PROTOCOL) << "The recorder's answer could not be read.";
+    }
+    void failedLoadSaysWhyAndRetryLoadsThePage()
+    {
+        QFETCH(int, lastError);
+        QFETCH(QString, reason);
+        scriptDevice();
+        Reply failed = fail();
+        failed.lastError = lastError;
+        m_fake->script(Op::GetDeviceConfig, B::CmdDns, failed);
+        OrvConsole* console = open();
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        ModalAnswer::clickButtonLater("Ok");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        auto* notice = console->findChild<PageNotice*>("loadFailure");
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->message(), reason);
+        QVERIFY(!console->currentPage()->isEnabled());
+        QVERIFY(console->currentPage()->isHidden());
+        QPushButton* retry = notice->actionButton();
+        QCOMPARE(retry->text(), QString("Retry"));
+        QTRY_COMPARE_WITH_TIMEOUT(console->focusWidget(), retry, LoadTimeoutMs);
+        // From the tree too, with Tab; the closed box may have left no window active.
+        QApplication::setActiveWindow(console);
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        console->tree()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(FocusWalk::tabTo(retry));
+
+        m_fake->script(Op::GetDeviceConfig, B::CmdDns, ok(QByteArray(B::DnsSize, '\0')));
+        const int networkReads = m_fake->calls(Op::GetDeviceConfig).size();
+        QVERIFY(FocusWalk::typeKey(Qt::Key_Space));
+        QVERIFY(notice->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QVERIFY(console->currentPage()->isVisible());
+        QCOMPARE(console->currentPage()->findChild<CIPLineEdit*>("ipEdit")->address(), QString("10.0.0.64"));
+        QCOMPARE(m_fake->calls(Op::GetDeviceConfig).size(), networkReads + 2);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(m_fake->count(Op::LoginDevice), 1);
+    }
+
+    // Over a connection the library reported lost nothing can be read: Retry logs in again,
+    // and that login loads the page.
+    void retryAfterALostConnectionLogsInAgain()
+    {
+        scriptDevice();
+        OrvConsole* console = open();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(m_fake->fireDisconnect(7));
+        ModalAnswer::clickButtonLater("Ok");
+        QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        auto* notice = console->findChild<PageNotice*>("loadFailure");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->message(), QString("The connection to the recorder was lost."));
+
+        QTest::mouseClick(notice->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(console), LoadTimeoutMs);
+        QCOMPARE(m_fake->count(Op::LoginDevice), 2);
+        QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
+        QVERIFY(notice->isHidden());
+        // The loss was told once, by the failed load's box; the new login shows none.
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+    }
+
     void saveWritesThePageRecord()
     {
         OrvConsole* console = openOnTcpIpPage();
@@ -515,6 +598,13 @@ private Q_SLOTS:
                  QByteArray("10.0.0.64"));
         QCOMPARE(writes[1].number, B::CmdDns);
         QCOMPARE(ModalAnswer::shownCount(), 0);
+        // The look back reads the two blocks written, nothing else: four calls in all.
+        const auto calls = m_fake->calls();
+        const int fromSave = indexOf(Op::SetDeviceConfig);
+        QStringList after;
+        for (int i = fromSave; i < calls.size(); ++i)
+            after << QStringLiteral("%1 %2").arg(FakeSdk::opName(calls[i].op)).arg(calls[i].number);
+        QCOMPARE(after, QStringList({"SetDeviceConfig 2", "SetDeviceConfig 28", "GetDeviceConfig 2", "GetDeviceConfig 28"}));
     }
 
     // The save belongs to the page it was asked on, even when the user moves on at once.

@@ -173,6 +173,114 @@ private slots:
         QVERIFY(shown == (expOk ? rec : old));
     }
 
+    // The look back after a save asks for the blocks that save wrote and nothing else; the
+    // rest of the record stays as saved. A failed look back keeps the saved record cached.
+    void readBackAsksOnlyForWhatWasWritten_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("localFlag");
+        QTest::addColumn<int>("localCount");
+        QTest::addColumn<bool>("readOk");
+        QTest::addColumn<QStringList>("expCalls");
+        const QString net = "GetDeviceConfig 42 2 -1 1928 3000", dns = "GetDeviceConfig 42 28 -1 288 3000";
+        const QString local = "GetDeviceConfig 42 3 -1 12288 3000";
+        const QString main = "GetNetEncodeConfig 42 0", sub = "GetNetEncodeConfig 42 1";
+        QTest::newRow("TCP/IP") << "network" << 0 << 0 << true << QStringList({net, dns});
+        QTest::newRow("TCP/IP, DNS unanswered") << "network" << 0 << 0 << false << QStringList({net, dns});
+        QTest::newRow("record plan") << "plan" << 0 << 0 << true << QStringList({"GetDeviceConfig 42 5 -1 37888 3000"});
+        QTest::newRow("encode, local settings") << "encode" << 1 << 4 << true << QStringList({local});
+        QTest::newRow("encode, network only") << "encode" << 0 << 0 << true << QStringList({main, sub});
+        QTest::newRow("encode, network and local") << "encode" << 0 << 2 << true << QStringList({main, sub, local});
+        QTest::newRow("encode, sub unanswered") << "encode" << 0 << 2 << false << QStringList({main, sub});
+    }
+    void readBackAsksOnlyForWhatWasWritten()
+    {
+        QFETCH(QString, record);
+        QFETCH(int, localFlag);
+        QFETCH(int, localCount);
+        QFETCH(bool, readOk);
+        QFETCH(QStringList, expCalls);
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        m_fake->script(Op::SetDeviceConfig, ok());
+        m_fake->script(Op::SetNetEncodeConfig, ok());
+        // What the recorder holds: other blocks than those sent.
+        const QByteArray netNow = pattern(B::NetworkSize, 90), dnsNow = pattern(B::DnsSize, 91);
+        const QByteArray localNow = pattern(B::LocalEncodeSize, 92), planNow = pattern(B::RecordPlanSize, 93);
+        const QByteArray mainNow = pattern(B::NetEncodeConfigSize, 94), subNow = pattern(B::NetEncodeConfigSize, 95);
+        m_fake->script(Op::GetDeviceConfig, B::CmdNetwork, ok(netNow));
+        m_fake->script(Op::GetDeviceConfig, B::CmdDns, readOk ? ok(dnsNow) : fail());
+        m_fake->script(Op::GetDeviceConfig, B::CmdLocalEncode, ok(localNow));
+        m_fake->script(Op::GetDeviceConfig, B::CmdRecordPlan, ok(planNow));
+        m_fake->script(Op::GetNetEncodeConfig, 0, ok(mainNow));
+        m_fake->script(Op::GetNetEncodeConfig, 1, readOk ? ok(subNow) : fail());
+
+        struct Block { int offset; QByteArray now; };
+        QByteArray saved;
+        QList<Block> read;
+        bool (DeviceClient::*readBack)(void*) = nullptr;
+        bool (DeviceClient::*load)(void*, bool) = nullptr;
+        if (record == "network") {
+            saved = pattern(TcpIpRecord::Size, 96);
+            QVERIFY(c->SaveNetwork(saved.constData()));
+            read = {{TcpIpRecord::NetworkBlock, netNow}, {TcpIpRecord::DnsBlock, dnsNow}};
+            readBack = &DeviceClient::ReadBackNetwork;
+            load = &DeviceClient::ReadNetwork;
+        } else if (record == "plan") {
+            saved = pattern(RecordPlanRecord::Size, 97);
+            putI32(saved, RecordPlanRecord::ChannelCount, c->ChannelCount());
+            QVERIFY(c->SaveRecordPlan(saved.constData()));
+            read = {{RecordPlanRecord::PlanBlock, planNow}};
+            readBack = &DeviceClient::ReadBackRecordPlan;
+            load = &DeviceClient::ReadRecordPlan;
+        } else {
+            saved = pattern(E::Size, 98);
+            putI32(saved, E::LocalSettingsFlag, localFlag);
+            putI32(saved, E::NetworkFlag, localFlag ? 0 : 1);
+            putI32(saved, E::ChannelCounts + E::CountsLocal, localCount);
+            QVERIFY(c->SaveEncode(saved.constData()));
+            if (!localFlag)
+                read = {{E::NetConfigMain, mainNow}, {E::NetConfigSub, subNow}};
+            if (localFlag || localCount >= 1)
+                read.append({E::LocalChannels, localNow});
+            readBack = &DeviceClient::ReadBackEncode;
+            load = &DeviceClient::ReadEncode;
+        }
+        m_fake->clearCalls();
+        QByteArray back(saved.size(), '\0');
+        QCOMPARE((c->*readBack)(back.data()), readOk);
+        QCOMPARE(c->GetError(1), readOk ? 0 : 1);
+        QCOMPARE(describeAll(m_fake->calls()), expCalls);
+        verifyReadBuffersZeroed();
+
+        QByteArray expected = saved;
+        for (const Block& b : read)
+            expected.replace(b.offset, b.now.size(), b.now);
+        m_fake->clearCalls();
+        QByteArray cached(saved.size(), '\0');
+        QVERIFY((c->*load)(cached.data(), false));
+        QCOMPARE(m_fake->calls().size(), 0);
+        if (readOk) {
+            QVERIFY(back == expected);
+            QVERIFY(cached == expected);
+        } else {
+            QVERIFY(back == QByteArray(saved.size(), '\0'));
+            QVERIFY(cached == saved);
+        }
+    }
+
+    // Without a saved record to start from, the look back is a whole read.
+    void readBackWithoutASavedRecordReadsItWhole()
+    {
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        scriptAllPages(1);
+        QByteArray back(TcpIpRecord::Size, '\0');
+        QVERIFY(c->ReadBackNetwork(back.data()));
+        QCOMPARE(m_fake->count(Op::QueryAddressSets), 1);
+        QCOMPARE(back.mid(TcpIpRecord::NetworkBlock, B::NetworkSize), pattern(B::NetworkSize, 11));
+    }
+
     void runDiskCommand_data()
     {
         QTest::addColumn<int>("target");

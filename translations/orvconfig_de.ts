@@ -359,6 +359,30 @@
         <source>Configuration pages</source>
         <translation>Konfigurationsseiten</translation>
     </message>
+    <message>
+        <source>The connection to the recorder was lost.</source>
+        <translation>Die Verbindung zum Rekorder ist abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The recorder did not answer in time.</source>
+        <translation>Der Rekorder hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The recorder refused to send these settings.</source>
+        <translation>Der Rekorder hat es abgelehnt, diese Einstellungen zu senden.</translation>
+    </message>
+    <message>
+        <source>The recorder does not offer these settings.</source>
+        <translation>Der Rekorder bietet diese Einstellungen nicht an.</translation>
+    </message>
+    <message>
+        <source>The recorder&apos;s answer could not be read.</source>
+        <translation>Die Antwort des Rekorders konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>

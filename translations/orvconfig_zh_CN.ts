@@ -359,6 +359,30 @@
         <source>Configuration pages</source>
         <translation>配置页面</translation>
     </message>
+    <message>
+        <source>The connection to the recorder was lost.</source>
+        <translation>与录像机的连接已断开。</translation>
+    </message>
+    <message>
+        <source>The recorder did not answer in time.</source>
+        <translation>录像机未能及时应答。</translation>
+    </message>
+    <message>
+        <source>The recorder refused to send these settings.</source>
+        <translation>录像机拒绝发送这些设置。</translation>
+    </message>
+    <message>
+        <source>The recorder does not offer these settings.</source>
+        <translation>录像机不提供这些设置。</translation>
+    </message>
+    <message>
+        <source>The recorder&apos;s answer could not be read.</source>
+        <translation>无法读取录像机的应答。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>

@@ -45,14 +45,16 @@ namespace {
 
 // Stroking the ten antialiased outlines costs more than the rest of a repaint, so the frame
 // is drawn once, small, and laid out in nine pieces: away from the corners every row of a
-// side band is the same, and so is every column of a top or bottom band. The bands are
-// filled by tiling one such row or column.
+// side band is the same, and so is every column of a top or bottom band. Each band is filled
+// one line of one colour at a time: a tiled image brush costs the first paint of a window
+// several milliseconds, solid lines almost nothing.
 constexpr int Band = 24;               // wider than the shadow and its antialiasing
 constexpr int Prototype = 2 * Band + 1;
 
 struct FramePieces {
     QImage frame;
-    QImage top, bottom, left, right;
+    // By distance from the outer edge.
+    QColor top[Band], bottom[Band], left[Band], right[Band];
 };
 
 const FramePieces& framePieces()
@@ -65,10 +67,12 @@ const FramePieces& framePieces()
             QPainter painter(&frame);
             DropShadowWidget::paintFrame(painter, Prototype, Prototype);
         }
-        pieces.top = frame.copy(Band, 0, 1, Band);
-        pieces.bottom = frame.copy(Band, Prototype - Band, 1, Band);
-        pieces.left = frame.copy(0, Band, Band, 1);
-        pieces.right = frame.copy(Prototype - Band, Band, Band, 1);
+        for (int i = 0; i < Band; ++i) {
+            pieces.top[i] = frame.pixelColor(Band, i);
+            pieces.bottom[i] = frame.pixelColor(Band, Prototype - Band + i);
+            pieces.left[i] = frame.pixelColor(i, Band);
+            pieces.right[i] = frame.pixelColor(Prototype - Band + i, Band);
+        }
         pieces.frame = frame;
     }
     return pieces;
@@ -92,16 +96,14 @@ void DropShadowWidget::paintEvent(QPaintEvent*)
     painter.drawImage(QPoint(w - Band, 0), p.frame, QRect(far, 0, Band, Band));
     painter.drawImage(QPoint(0, h - Band), p.frame, QRect(0, far, Band, Band));
     painter.drawImage(QPoint(w - Band, h - Band), p.frame, QRect(far, far, Band, Band));
-    auto band = [&painter](const QRect& r, const QImage& tile) {
-        painter.setBrushOrigin(r.topLeft());
-        painter.fillRect(r, QBrush(tile));
-    };
     const int midW = w - 2 * Band;
     const int midH = h - 2 * Band;
-    band(QRect(Band, 0, midW, Band), p.top);
-    band(QRect(Band, h - Band, midW, Band), p.bottom);
-    band(QRect(0, Band, Band, midH), p.left);
-    band(QRect(w - Band, Band, Band, midH), p.right);
+    for (int i = 0; i < Band; ++i) {
+        painter.fillRect(QRect(Band, i, midW, 1), p.top[i]);
+        painter.fillRect(QRect(Band, h - Band + i, midW, 1), p.bottom[i]);
+        painter.fillRect(QRect(i, Band, 1, midH), p.left[i]);
+        painter.fillRect(QRect(w - Band + i, Band, 1, midH), p.right[i]);
+    }
     painter.fillRect(QRect(Band, Band, midW, midH), Qt::white);
 }
 
