@@ -1,11 +1,12 @@
 # Install layout (under GNU install directories of the prefix):
 #   lib/liborvconfig.so.1                          the library
-#   lib/orvconfig/libkvnetsdk.so                   the device library it calls, private to it
+#   lib/orvconfig1/libkvnetsdk.so.1                the device library it calls, private to it
 #   include/orvconfig/OrvConfig.h                  the one public header
 #   lib/cmake/OrvConfig/, lib/pkgconfig/           find_package(OrvConfig) and pkg-config files
 #   libexec/orvconfig/orvconfig-host               the host; bin/orvconfig-host links to it
-#   libexec/orvconfig/Resources -> share/orvconfig/Resources
-#   share/orvconfig/Resources/Images/*.png         images the console reads from its host's folder
+#   libexec/orvconfig/Resources -> share/orvconfig1/Resources
+#   share/orvconfig1/Resources/Images/*.png        images the console reads from its host's folder
+# (orvconfig1: the folders of liborvconfig.so.1 alone carry its SONAME's version)
 #   share/orvconfig/profiles/*.json, bin/orv-recorder-sim, share/man/man1/*.1.gz
 # The console reads its tree arrows from <host program's directory>/Resources/Images. The host
 # therefore lives in its own libexec folder, which carries the Resources link, and bin/ only holds
@@ -14,11 +15,12 @@
 include(CMakePackageConfigHelpers)
 
 set(ORV_PKG_DATADIR ${CMAKE_INSTALL_DATADIR}/orvconfig)
+set(ORV_LIB_DATADIR ${CMAKE_INSTALL_DATADIR}/${ORV_SONAME_DIR})
 set(ORV_PKG_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/orvconfig)
 set(ORV_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvConfig)
 # The device library is no public library: a host links liborvconfig only, which finds it here.
-set(ORV_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvconfig)
-set(ORV_FULL_PRIVATE_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}/orvconfig)
+set(ORV_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/${ORV_SONAME_DIR})
+set(ORV_FULL_PRIVATE_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}/${ORV_SONAME_DIR})
 
 # Relative run paths keep the installed tree relocatable (a scratch prefix, a package, /usr).
 function(orv_relative_rpath target from_dir)
@@ -34,7 +36,11 @@ function(orv_relative_rpath target from_dir)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "${paths}")
 endfunction()
 orv_relative_rpath(orvconfig ${CMAKE_INSTALL_FULL_LIBDIR} ${ORV_FULL_PRIVATE_LIBDIR})
-orv_relative_rpath(orvconfig-host ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvconfig ${CMAKE_INSTALL_FULL_LIBDIR})
+# The host needs a run path to the library only where the dynamic linker does not look anyway
+# (a prefix such as /opt/orvconfig), not for a system library folder such as /usr/lib/<triplet>.
+if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  orv_relative_rpath(orvconfig-host ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvconfig ${CMAKE_INSTALL_FULL_LIBDIR})
+endif()
 
 install(TARGETS kvnetsdk LIBRARY DESTINATION ${ORV_PRIVATE_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 install(TARGETS orvconfig EXPORT OrvConfigTargets
@@ -52,7 +58,7 @@ if(TARGET orvconfig-cli)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/images/arrowBottom.png ${CMAKE_SOURCE_DIR}/resources/images/arrowTop.png
   ${CMAKE_SOURCE_DIR}/resources/images/arrowBottom@2x.png ${CMAKE_SOURCE_DIR}/resources/images/arrowTop@2x.png
-  DESTINATION ${ORV_PKG_DATADIR}/Resources/Images COMPONENT runtime)
+  DESTINATION ${ORV_LIB_DATADIR}/Resources/Images COMPONENT runtime)
 file(GLOB ORV_PROFILES ${CMAKE_SOURCE_DIR}/recorder-sim/profiles/*.json)
 install(FILES ${ORV_PROFILES} DESTINATION ${ORV_PKG_DATADIR}/profiles COMPONENT runtime)
 
@@ -62,7 +68,7 @@ file(MAKE_DIRECTORY ${ORV_LINK_DIR}/bin ${ORV_LINK_DIR}/libexec)
 file(RELATIVE_PATH ORV_HOST_LINK ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvconfig/orvconfig-host)
 file(RELATIVE_PATH ORV_RESOURCES_LINK ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvconfig
-  ${CMAKE_INSTALL_FULL_DATADIR}/orvconfig/Resources)
+  ${CMAKE_INSTALL_FULL_DATADIR}/${ORV_SONAME_DIR}/Resources)
 file(CREATE_LINK ${ORV_HOST_LINK} ${ORV_LINK_DIR}/bin/orvconfig-host SYMBOLIC)
 file(CREATE_LINK ${ORV_RESOURCES_LINK} ${ORV_LINK_DIR}/libexec/Resources SYMBOLIC)
 install(FILES ${ORV_LINK_DIR}/bin/orvconfig-host DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
@@ -73,7 +79,7 @@ install(EXPORT OrvConfigTargets NAMESPACE OrvConfig:: DESTINATION ${ORV_CMAKEDIR
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/OrvConfigConfig.cmake.in
   ${CMAKE_BINARY_DIR}/OrvConfigConfig.cmake
   INSTALL_DESTINATION ${ORV_CMAKEDIR}
-  PATH_VARS ORV_PKG_DATADIR)
+  PATH_VARS ORV_LIB_DATADIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/OrvConfigConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/OrvConfigConfig.cmake ${CMAKE_BINARY_DIR}/OrvConfigConfigVersion.cmake
@@ -84,7 +90,7 @@ install(FILES ${CMAKE_BINARY_DIR}/OrvConfigConfig.cmake ${CMAKE_BINARY_DIR}/OrvC
 # prints no -I/usr/include; PKG_CONFIG_SYSROOT_DIR still relocates an unpacked tree.
 set(ORV_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 set(ORV_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-set(ORV_PC_DATADIR ${ORV_PKG_DATADIR})
+set(ORV_PC_DATADIR ${ORV_LIB_DATADIR})
 foreach(var ORV_PC_LIBDIR ORV_PC_INCLUDEDIR ORV_PC_DATADIR)
   if(NOT IS_ABSOLUTE "${${var}}")
     set(${var} "\${prefix}/${${var}}")

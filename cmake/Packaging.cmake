@@ -4,7 +4,10 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvconfig)
 set(CPACK_PACKAGE_VENDOR "orvconfig developers")
-set(CPACK_PACKAGE_CONTACT "orvconfig developers <orvconfig-devel@example.org>")
+# The maintainer's address is kept in one place, debian/control.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/control ORV_MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Maintainer: *" "" ORV_MAINTAINER "${ORV_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${ORV_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Remote Config console for a video recorder")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -15,7 +18,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libkvnetsdk.so ships in the same package; dpkg-shlibdeps must look there for it.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/bin/orvconfig)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/bin/${ORV_SONAME_DIR})
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME orvconfig)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION net)

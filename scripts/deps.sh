@@ -3,10 +3,11 @@
 set -euo pipefail
 # qttools5-*: lupdate, lrelease and Qt5LinguistTools; dpkg-dev and file: CPack's DEB dependencies;
 # pkgconf and jq: the package check; fonts-wqy-microhei: the Chinese console's text; debhelper
-# and lintian: the Debian packages (their build dependencies, debian/control's Build-Depends, are
-# among the ones above).
+# lintian and autopkgtest: the Debian packages (their build dependencies, debian/control's
+# Build-Depends, are among the ones above); abigail-tools: the library's ABI check.
 packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev qttools5-dev qttools5-dev-tools
-          libqt5svg5 fonts-dejavu-core fonts-wqy-microhei dpkg-dev file pkgconf jq debhelper lintian)
+          libqt5svg5 fonts-dejavu-core fonts-wqy-microhei dpkg-dev file pkgconf jq debhelper lintian
+          autopkgtest abigail-tools)
 if [ "${ORV_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 # stress-ng: the CPU load beside the suite of scripts/test.sh --under-load.
 if [ "${ORV_LOAD:-0}" = 1 ]; then packages+=(stress-ng); fi

@@ -11,16 +11,21 @@ start_installed_sim()
   local account
   account=$(printf '%s\n' "$password" | "$sim" --make-account ci --admin)
   jq --argjson a "$account" '.accounts = [$a]' "$profile" >"$dir/profile.json"
-  "$sim" --profile "$dir/profile.json" --listen 127.0.0.1:0 >"$dir/sim.log" 2>&1 &
+  # The log exists before the child starts: the shell that opens it for the child may not have
+  # run yet when the loop below first reads it.
+  : >"$dir/sim.log"
+  "$sim" --profile "$dir/profile.json" --listen 127.0.0.1:0 >>"$dir/sim.log" 2>&1 &
   sim_pid=$!
   port=""
-  # Up to a minute on a loaded machine.
-  for _ in $(seq 600); do
+  # Until the simulator says where it listens or has ended; up to two minutes on a loaded machine.
+  local end=$((SECONDS + 120))
+  while [ -z "$port" ] && [ "$SECONDS" -lt "$end" ]; do
     port=$(sed -n 's/^orv-recorder-sim listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$dir/sim.log")
     [ -n "$port" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || { cat "$dir/sim.log"; sim_pid=""; fail "the installed simulator ended before it listened"; }
     sleep 0.1
   done
-  [ -n "$port" ] || { cat "$dir/sim.log"; fail "the installed simulator did not start"; }
+  [ -n "$port" ] || { cat "$dir/sim.log"; fail "the installed simulator did not start within two minutes"; }
 }
 
 run_examples()

@@ -34,7 +34,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 outside=$(grep -v "^$prefix/" "$build/install_manifest.txt" || true)
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"
-for f in lib/liborvconfig.so.1 lib/orvconfig/libkvnetsdk.so include/orvconfig/OrvConfig.h include/orvconfig/OrvConfigVersion.h \
+for f in lib/liborvconfig.so.1 lib/orvconfig1/libkvnetsdk.so.1 include/orvconfig/OrvConfig.h include/orvconfig/OrvConfigVersion.h \
          lib/cmake/OrvConfig/OrvConfigConfig.cmake lib/cmake/OrvConfig/OrvConfigConfigVersion.cmake \
          lib/pkgconfig/orvconfig.pc bin/orvconfig-host bin/orv-recorder-sim bin/orvconfig-cli \
          libexec/orvconfig/Resources/Images/arrowTop.png libexec/orvconfig/Resources/Images/arrowBottom.png \
@@ -99,9 +99,9 @@ done
 grep -q "orvconfig (= " <<<"$(dpkg-deb -f "$dev_deb" Depends)" || fail "orvconfig-dev does not depend on orvconfig"
 dpkg-deb -c "$runtime_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/runtime.list"
 dpkg-deb -c "$dev_deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/dev.list"
-for f in /usr/lib/liborvconfig.so.1 /usr/lib/liborvconfig.so.1.0.0 /usr/lib/orvconfig/libkvnetsdk.so \
+for f in /usr/lib/liborvconfig.so.1 /usr/lib/liborvconfig.so.1.0.0 /usr/lib/orvconfig1/libkvnetsdk.so.1 \
          /usr/libexec/orvconfig/orvconfig-host /usr/libexec/orvconfig/Resources /usr/bin/orvconfig-host \
-         /usr/bin/orv-recorder-sim /usr/bin/orvconfig-cli /usr/share/orvconfig/Resources/Images/arrowTop.png \
+         /usr/bin/orv-recorder-sim /usr/bin/orvconfig-cli /usr/share/orvconfig1/Resources/Images/arrowTop.png \
          /usr/share/man/man1/orvconfig-cli.1.gz \
          /usr/share/man/man1/orvconfig-host.1.gz /usr/share/man/man1/orv-recorder-sim.1.gz; do
   grep -qx "$f" "$work/runtime.list" || fail "orvconfig lacks $f"
@@ -131,9 +131,9 @@ done
 "$root/usr/bin/orvconfig-host" --demo --lang de --screenshot "$work/installed.png" 2>"$work/host.log" \
   || { cat "$work/host.log"; fail "the installed host's screenshot"; }
 # Without the images the tree arrows are missing: the installed host must have read them.
-mv "$root/usr/share/orvconfig/Resources" "$root/usr/share/orvconfig/Resources.away"
+mv "$root/usr/share/orvconfig1/Resources" "$root/usr/share/orvconfig1/Resources.away"
 "$root/usr/bin/orvconfig-host" --demo --lang de --screenshot "$work/no-arrows.png" 2>>"$work/host.log"
-mv "$root/usr/share/orvconfig/Resources.away" "$root/usr/share/orvconfig/Resources"
+mv "$root/usr/share/orvconfig1/Resources.away" "$root/usr/share/orvconfig1/Resources"
 cmp -s "$work/installed.png" "$work/no-arrows.png" && fail "the installed host did not read its tree arrows"
 "$root/usr/bin/orvconfig-host" --demo --lang fr --screenshot "$work/fallback.png" 2>"$work/fallback.log"
 [ "$(grep -c . "$work/fallback.log" | tr -d ' ')" -ge 1 ] && grep -q "English" "$work/fallback.log" \

@@ -298,8 +298,8 @@ private slots:
             while (it.hasNext())
                 images << it.next();
         }
-        const QString sources = QFINDTESTDATA("../resources/images/arrowBottom.png").section('/', 0, -2);
-        QVERIFY(!sources.isEmpty());
+        const QString sources = QStringLiteral(ORV_SOURCE_DIR "/resources/images");
+        QVERIFY2(QFileInfo::exists(sources + "/arrowBottom.png"), qPrintable(sources));
         images << sources + "/arrowBottom.png" << sources + "/arrowTop.png";
         int checked = 0;
         for (const QString& path : images) {

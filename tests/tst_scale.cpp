@@ -131,9 +131,9 @@ private slots:
     // The tree's arrows are files beside the host program; their twins lie beside them.
     void treeArrowsComeFromTheirDenseTwins()
     {
-        const QString bottom = QFINDTESTDATA("../resources/images/arrowBottom.png");
-        const QString top = QFINDTESTDATA("../resources/images/arrowTop.png");
-        QVERIFY(!bottom.isEmpty() && !top.isEmpty());
+        const QString bottom = QStringLiteral(ORV_SOURCE_DIR "/resources/images/arrowBottom.png");
+        const QString top = QStringLiteral(ORV_SOURCE_DIR "/resources/images/arrowTop.png");
+        QVERIFY2(QFileInfo::exists(bottom) && QFileInfo::exists(top), qPrintable(bottom));
         TreeModel model;
         model.loadMenu();
         QTreeView tree;
