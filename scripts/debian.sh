@@ -3,8 +3,8 @@
 #  1. the source package and the binary packages (dpkg-buildpackage -us -uc -b), built once with
 #     the test suites run, as a buildd builds, and once more in another place without them,
 #     which must give identical packages;
-#  2. lintian --pedantic --info on every package and the source: any tag fails but the long
-#     lines of the fuzz corpus's seeds;
+#  2. lintian with its info, pedantic and experimental tags (-I --pedantic -E) on every package
+#     and the source: any tag fails but the long lines of the fuzz corpus's seeds;
 #  3. the packages installed with apt on this machine: where their files lie, then the
 #     package's autopkgtest (debian/tests) against them: examples/ built against /usr with
 #     CMake and with pkg-config and run against the installed simulator, the installed host's
@@ -13,6 +13,7 @@
 # Needs root (or sudo) for the installation; meant for CI and a scratch machine.
 #   KEEP=1          keep the work folder and print where it is
 #   DEB_ONCE=1      build once (with the tests), without the second build that checks reproducibility
+#   DEB_JOBS=N      parallel jobs of the builds and their tests (default: nproc)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -44,7 +45,7 @@ build_packages()
   local dir=$1 options=$2
   copy_tree "$dir/orvconfig"
   (cd "$dir/orvconfig" && dpkg-source -b . >"$dir/source.log" 2>&1) || { cat "$dir/source.log"; fail "dpkg-source"; }
-  (cd "$dir/orvconfig" && DEB_BUILD_OPTIONS="$options parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$dir/build.log" 2>&1) \
+  (cd "$dir/orvconfig" && DEB_BUILD_OPTIONS="$options parallel=${DEB_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b >"$dir/build.log" 2>&1) \
     || { grep -E -B2 -A30 '(FAIL!|Failed|\*\*\*Failed|tests failed)' "$dir/build.log" | head -150; tail -50 "$dir/build.log"
          fail "dpkg-buildpackage in $dir"; }
   # dpkg-shlibdeps finds every library's dependency information, the private one's included.
@@ -70,13 +71,14 @@ if [ "${DEB_ONCE:-0}" != 1 ]; then
 fi
 
 echo "== lintian --pedantic --info"
-lintian --pedantic --info --fail-on error,warning --tag-display-limit 0 \
+lintian -I --pedantic -E --fail-on error,warning --tag-display-limit 0 \
   "$work"/a/orvconfig_*.dsc "$work"/a/orvconfig_*_*.changes >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log"; fail "lintian"; }
 # The fuzz corpus's seeds are inputs, not text: their long lines are what they test.
-tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log" | grep -v -E '^[IP]: orvconfig source: very-long-line-length-in-source-file [^ ]+ \[fuzz/corpus/' || true)
+tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log" \
+  | grep -v -E '^[IPX]: orvconfig source: very-long-line-length-in-source-file [^[]+\[fuzz/corpus/' || true)
 [ -z "$tags" ] || { cat "$work/lintian.log"; fail "lintian: $tags"; }
-echo "lintian: $(grep -c -E '^[IP]: .*fuzz/corpus/' "$work/lintian.log" || true) long lines in the fuzz corpus, nothing else"
+echo "lintian: $(grep -c -E 'very-long-line-length-in-source-file .*fuzz/corpus/' "$work/lintian.log" || true) long lines in the fuzz corpus, nothing else"
 
 debs=()
 for p in "${packages[@]}"; do debs+=("$(ls "$work"/a/"${p}"_*.deb)"); done
