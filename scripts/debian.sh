@@ -102,6 +102,8 @@ done
 readelf -d /usr/libexec/orvconfig/orvconfig-host | grep -q -E 'R(UN)?PATH' && fail "orvconfig-host has a run path"
 readelf -d "$libdir/liborvconfig.so.1" | grep -qF '[$ORIGIN/orvconfig1]' || fail "liborvconfig.so.1 does not find its device library"
 grep -q kvnetsdk "$libdir"/cmake/OrvConfig/*.cmake && fail "the CMake package names the device library"
+# liborvconfig-dev is Multi-Arch: same, so its man page may not differ between architectures.
+zcat /usr/share/man/man3/OrvConfig.3.gz | grep -qF "$multiarch" && fail "OrvConfig(3) names the architecture $multiarch"
 grep -q '^shlibs:Depends=.*liborvconfig1 (>= ' "$work/a/orvconfig/debian/orvconfig-tools.substvars" \
   || fail "dpkg-shlibdeps gave orvconfig-tools no versioned dependency on liborvconfig1"
 cflags=$(pkg-config --cflags orvconfig)
