@@ -98,8 +98,9 @@ for f in "$libdir/liborvconfig.so.1" "$libdir/orvconfig1/libkvnetsdk.so.1" /usr/
          /usr/share/man/man3/OrvConfig.3.gz /usr/share/man/man5/orvconfig-settings.5.gz; do
   [ -e "$f" ] || fail "not installed: $f"
 done
-[ ! -e "$libdir/libkvnetsdk.so" ] && [ ! -e "$libdir/orvconfig1/libkvnetsdk.so" ] || fail "the device library is public"
+if [ -e "$libdir/libkvnetsdk.so" ] || [ -e "$libdir/orvconfig1/libkvnetsdk.so" ]; then fail "the device library is public"; fi
 readelf -d /usr/libexec/orvconfig/orvconfig-host | grep -q -E 'R(UN)?PATH' && fail "orvconfig-host has a run path"
+# shellcheck disable=SC2016
 readelf -d "$libdir/liborvconfig.so.1" | grep -qF '[$ORIGIN/orvconfig1]' || fail "liborvconfig.so.1 does not find its device library"
 grep -q kvnetsdk "$libdir"/cmake/OrvConfig/*.cmake && fail "the CMake package names the device library"
 # liborvconfig-dev is Multi-Arch: same, so its man page may not differ between architectures.
