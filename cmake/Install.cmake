@@ -6,8 +6,8 @@
 #   libexec/orvconfig/orvconfig-host               the host; bin/orvconfig-host links to it
 #   libexec/orvconfig/Resources -> share/orvconfig1/Resources
 #   share/orvconfig1/Resources/Images/*.png        images the console reads from its host's folder
-# (orvconfig1: the folders of liborvconfig.so.1 alone carry its SONAME's version)
 #   share/orvconfig/profiles/*.json, bin/orv-recorder-sim, share/man/man1/*.1.gz
+# What liborvconfig.so.1 alone uses lies in folders named after its SONAME (orvconfig1).
 # The console reads its tree arrows from <host program's directory>/Resources/Images. The host
 # therefore lives in its own libexec folder, which carries the Resources link, and bin/ only holds
 # a symbolic link: Qt resolves the program's directory through /proc/self/exe, so a host started

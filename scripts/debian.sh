@@ -70,7 +70,7 @@ if [ "${DEB_ONCE:-0}" != 1 ]; then
   echo "identical: $(cd "$work/a" && ls ./*.deb | wc -l) packages"
 fi
 
-echo "== lintian --pedantic --info"
+echo "== lintian -I --pedantic -E"
 lintian -I --pedantic -E --fail-on error,warning --tag-display-limit 0 \
   "$work"/a/orvconfig_*.dsc "$work"/a/orvconfig_*_*.changes >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log"; fail "lintian"; }
