@@ -827,10 +827,14 @@ void OrvConsole::retryLoad()
 {
     if (!m_session->acceptsRequest())
         return;
+    // The Retry button goes: the keyboard waits on the page's item in the tree, locked
+    // while the page loads.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_loadFailure->isAncestorOf(focus))
+        m_tree->setFocus(Qt::OtherFocusReason);
     hideLoadFailure();
-    // The keyboard goes on in the tree once the page has loaded.
     m_focusBefore = m_tree;
-    m_tree->setEnabled(false);
+    m_navigation->setLocked(true);
     if (!m_session->connected()) {
         // Nothing can be read over a lost connection: log in again, which then loads the page.
         startBusy(LoginPollMs, loggingInText());
