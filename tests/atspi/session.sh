@@ -20,15 +20,28 @@ done
 
 work=$(mktemp -d)
 pids=()
+display=""
+a11y_bus=""
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  local status=$?
+  # The registry is started by the accessibility bus and outlives it unless told; the bus is
+  # the launcher's child.
+  if [ -n "$a11y_bus" ]; then
+    registry=$(dbus-send --bus="$a11y_bus" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $NF}')
+    [ -n "$registry" ] && kill "$registry" 2>/dev/null
+  fi
+  for p in "${pids[@]}"; do
+    for child in $(ps -o pid= --ppid "$p" 2>/dev/null); do kill "$child" 2>/dev/null; done
+    kill "$p" 2>/dev/null
+  done
   wait 2>/dev/null
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 
 # A display number that no other session on this machine holds.
-display=""
 for n in $(seq 90 160); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
@@ -55,13 +68,15 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$enabled" ] || skip "the AT-SPI bus did not start"
+a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
   string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null \
   || skip "the AT-SPI bus cannot be switched on"
 export QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 unset QT_QPA_PLATFORM
-# A script runs with the interpreter that has pyatspi.
+# A script runs with the interpreter that has pyatspi. Not exec'd: the display and the buses
+# must be ended after it.
 case "${1:-}" in
-  *.py) exec "$python" "$@" ;;
-  *) exec "$@" ;;
+  *.py) "$python" "$@" ;;
+  *) "$@" ;;
 esac
