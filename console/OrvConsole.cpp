@@ -11,8 +11,11 @@
 #include "tree/ItemDelegate.h"
 #include "tree/NavigationTree.h"
 #include "tree/TreeModel.h"
+#include "widgets/AccessibleFactory.h"
+#include "widgets/FocusRing.h"
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
+#include "widgets/StatusLine.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -48,6 +52,8 @@ const QRect BusyTextGeometry(300, 292, 240, 20);
 // Along the page's button strip, left of its buttons.
 const QRect SaveOutcomeGeometry(210, 536, 380, 24);
 constexpr int SavedShownMs = 4000;
+// How high a wrapped outcome may grow above the button strip.
+constexpr int SaveOutcomeMaxHeight = 90;
 constexpr int ButtonOk = 0x400;
 constexpr int ButtonYes = 0x4000;
 constexpr int ButtonNo = 0x10000;
@@ -90,6 +96,7 @@ OrvConsole::EarlyStart OrvConsole::startEarly(char* address, int port, char* use
 OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     : DropShadowWidget(parent, true), m_session(early.session)
 {
+    AccessibleFactory::markScope(this);
     setMinimumSize(775, 569);
 
     // The login already runs on the worker while the window is built.
@@ -120,6 +127,7 @@ OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     // Navigation tree and pages.
     auto* tree = new NavigationTree(this);
     m_tree = tree;
+    m_navigation = tree;
     m_tree->setAccessibleName(tr("Configuration pages"));
     m_delegate = new ItemDelegate(this);
     m_model = new TreeModel(this);
@@ -168,6 +176,9 @@ OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     connect(tree, SIGNAL(itemChosen(QModelIndex)), this, SLOT(tree_view_click(QModelIndex)));
     m_tree->setStyleSheet(TreeStyle);
 
+    // Over everything else in the window, so that it is never hidden under a page.
+    FocusRing::follow(this);
+
     early.imageFormats.join();
     m_exit->setPicName(":/OrvConfig/exit");
     setUpBusyIndicator();
@@ -176,7 +187,8 @@ OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     m_tree->expand(first);
     // Shown, not loaded: the login already under way loads it when it succeeds.
     showItem(first.data(Qt::UserRole).toInt(), false);
-    // A keyboard user starts in the tree, once the first page has loaded and it is enabled.
+    // A keyboard user starts in the tree, and stays there while the login runs.
+    m_tree->setFocus(Qt::OtherFocusReason);
     m_focusBefore = m_tree;
     // A login that ended before the connections above told no one.
     QMetaObject::invokeMethod(this, [this] { timer_movie(); }, Qt::QueuedConnection);
@@ -203,7 +215,7 @@ void OrvConsole::setUpBusyIndicator()
     m_movie->setCacheMode(QMovie::CacheAll);
     m_busy->setMovie(m_movie);
     // What the spinner waits for, in words, under it.
-    m_busyText = new QLabel(this);
+    m_busyText = new StatusLine(this);
     m_busyText->setObjectName(QStringLiteral("busyText"));
     m_busyText->setAlignment(Qt::AlignCenter);
     m_busyText->setGeometry(BusyTextGeometry);
@@ -230,6 +242,11 @@ int OrvConsole::operationState() const
     return m_session->state();
 }
 
+bool OrvConsole::treeLocked() const
+{
+    return m_navigation->isLocked();
+}
+
 bool OrvConsole::operationRunning() const
 {
     return m_session->operationRunning();
@@ -241,7 +258,8 @@ void OrvConsole::restartSession()
         return;
     m_loadQueued = false;
     m_session->prepareRestart();
-    m_tree->setEnabled(false);
+    m_tree->setEnabled(true);
+    m_navigation->setLocked(true);
     if (m_current)
         m_current->setEnabled(false);
     hideLoginFailure();
@@ -530,23 +548,28 @@ void OrvConsole::showItem(int id, bool load)
         id = PageRegistry::all().front().itemId; // an item no page knows, or a page not available
     m_currentId = id;
     startPageBusy();
-    // Disabling the tree takes the focus from it; a keyboard user goes on there once the
-    // page has loaded.
+    // The tree keeps the focus while it is locked for the load, so a screen reader stays on
+    // the item chosen; a focus in the page that goes away goes to that item.
     QWidget* focus = QApplication::focusWidget();
-    if (load && !m_focusBefore && focus && isAncestorOf(focus))
-        m_focusBefore = focus;
-    m_tree->setEnabled(false);
+    if (load && focus && m_current && m_current->isAncestorOf(focus))
+        m_tree->setFocus(Qt::OtherFocusReason);
+    m_navigation->setLocked(true);
     if (m_current) {
         m_current->setEnabled(false);
         m_current->hide();
     }
     m_current = page(PageRegistry::forItem(id));
     // The keyboard's cursor in the tree stays on the item of the page shown, however it
-    // was chosen, so that Return there opens nothing else.
+    // was chosen, so that Return there opens nothing else; the item is marked as chosen.
     const QModelIndex item = currentItemIndex();
     const QModelIndex cursor = m_tree->currentIndex();
     if (item.isValid() && (!cursor.isValid() || cursor.data(Qt::UserRole).toInt() != id))
-        m_tree->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
+        m_tree->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    else if (item.isValid() && !m_tree->selectionModel()->isSelected(item))
+        m_tree->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect);
+    // A page is named after its item, for screen readers that name the pane they enter.
+    if (item.isValid())
+        m_current->setAccessibleName(item.data(Qt::DisplayRole).toString());
     // Until its record has loaded a page shows nothing worth saving: a Save from an
     // unloaded page would write an empty record over the recorder's settings.
     m_current->setEnabled(false);
@@ -562,36 +585,50 @@ void OrvConsole::showItem(int id, bool load)
 void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QByteArray& stored)
 {
     if (!m_saveOutcome) {
-        m_saveOutcome = new QLabel(this);
+        m_saveOutcome = new StatusLine(this);
         m_saveOutcome->setObjectName(QStringLiteral("saveOutcome"));
-        m_saveOutcome->setGeometry(SaveOutcomeGeometry);
         m_saveOutcome->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // A long line wraps within the strip instead of running under the buttons.
+        m_saveOutcome->setWordWrap(true);
+        m_outcomeDetails = new QPushButton(tr("Details"), this);
+        m_outcomeDetails->setObjectName(QStringLiteral("outcomeDetails"));
+        m_outcomeDetails->setAutoDefault(false);
+        m_outcomeDetails->setStyleSheet(QStringLiteral(
+            "QPushButton{ border:1px solid lightgray; background:white; padding:0 8px; }"
+            "QPushButton:hover{ border:1px solid lightgreen; }QPushButton:pressed{ border:1px solid blue; }"
+            "QPushButton:focus{ background-color:rgb(214, 232, 250); }"));
+        m_outcomeDetails->hide();
+        connect(m_outcomeDetails, &QPushButton::clicked, this, &OrvConsole::showOutcomeDetails);
         m_saveOutcomeTimer = new QTimer(this);
         m_saveOutcomeTimer->setSingleShot(true);
-        connect(m_saveOutcomeTimer, &QTimer::timeout, m_saveOutcome, &QLabel::hide);
+        connect(m_saveOutcomeTimer, &QTimer::timeout, this, &OrvConsole::hideSaveOutcome);
     }
     // What the page collects now that it shows the recorder's record, against what was sent.
     const QByteArray shown = m_shown.value(int(kind));
     QString text;
-    QString details;
+    QStringList lines;
     bool adapted = false;
     if (PageRegistry::tracksEdits(kind) && !shown.isEmpty() && shown != sent) {
-        QStringList lines = SavedDifferences::describe(kind, sent, stored);
+        lines = SavedDifferences::describe(kind, sent, stored);
         if (lines.isEmpty())
             lines << tr("The recorder stored some values differently; the page shows what it holds.");
         text = lines.size() == 1 ? lines.first() : tr("%1 (and %2 more)").arg(lines.first()).arg(lines.size() - 1);
-        details = lines.join(QLatin1Char('\n'));
         adapted = true;
     } else {
         text = PageRegistry::save(kind) == PageSave::DiskCommand ? tr("Done") : tr("Saved");
+        lines << text;
     }
-    m_saveOutcome->setStyleSheet(adapted ? QStringLiteral("background-color: transparent; color: rgb(176, 60, 0);")
+    m_outcomeText = lines.join(QLatin1Char('\n'));
+    // A long outcome grows up over the page's empty foot; a white ground keeps it legible.
+    m_saveOutcome->setStyleSheet(adapted ? QStringLiteral("background-color: white; color: rgb(176, 60, 0);")
                                          : QStringLiteral("background-color: transparent; color: rgb(0, 120, 40);"));
+    m_saveOutcome->setToolTip(lines.size() > 1 ? m_outcomeText : QString());
+    m_outcomeDetails->setVisible(lines.size() > 1);
     m_saveOutcome->setText(text);
-    m_saveOutcome->setToolTip(details);
-    m_saveOutcome->setAccessibleName(details.isEmpty() ? text : details);
-    m_saveOutcome->show();
-    m_saveOutcome->raise();
+    placeSaveOutcome();
+    // Spoken whole: a screen reader hears every line, not only the first.
+    m_saveOutcome->announce(text, m_outcomeText);
+    m_outcomeDetails->raise();
     // A plain "Saved" goes after a while; a value the recorder changed stays until the next step.
     if (adapted)
         m_saveOutcomeTimer->stop();
@@ -599,10 +636,53 @@ void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QB
         m_saveOutcomeTimer->start(SavedShownMs);
 }
 
+void OrvConsole::placeSaveOutcome()
+{
+    QRect strip = SaveOutcomeGeometry;
+    if (m_current) {
+        // The strip under the page's separator line, right of the tree's frame.
+        const QRect pageRect(m_current->mapTo(this, QPoint(0, 0)), m_current->size());
+        int right = pageRect.right() - 10;
+        for (QPushButton* b : {m_current->refreshButton(), m_current->saveButton(), m_current->controlButton()})
+            if (b && !b->isHidden())
+                right = std::min(right, b->mapTo(this, QPoint(0, 0)).x() - 10);
+        strip = QRect(QPoint(pageRect.left() + 10, pageRect.bottom() - 34), QPoint(right, pageRect.bottom() - 1));
+    }
+    if (m_outcomeDetails && m_outcomeDetails->isVisibleTo(this)) {
+        const QSize hint = m_outcomeDetails->sizeHint();
+        const int h = std::min(strip.height(), 23);
+        m_outcomeDetails->setGeometry(strip.right() - hint.width() + 1, strip.top() + (strip.height() - h) / 2,
+                                      hint.width(), h);
+        strip.setRight(strip.right() - hint.width() - 8);
+    }
+    // Wrapped whole: a text taller than the strip takes the room above it, which every page
+    // leaves empty at its foot.
+    const int needed = m_saveOutcome->heightForWidth(strip.width());
+    if (needed > strip.height())
+        strip.setTop(strip.bottom() + 1 - std::min(needed, SaveOutcomeMaxHeight));
+    m_saveOutcome->setGeometry(strip);
+}
+
+void OrvConsole::showOutcomeDetails()
+{
+    if (m_outcomeText.isEmpty())
+        return;
+    QPointer<OrvConsole> alive(this);
+    KvMessageBox::ShowMessage(this, tr("Information"), m_outcomeText, ButtonOk);
+    if (alive && m_outcomeDetails->isVisible())
+        m_outcomeDetails->setFocus(Qt::OtherFocusReason);
+}
+
 void OrvConsole::hideSaveOutcome()
 {
     if (m_saveOutcome)
         m_saveOutcome->hide();
+    if (m_outcomeDetails) {
+        // The focus on the button goes on to the page rather than nowhere.
+        if (m_outcomeDetails->hasFocus() && m_current)
+            m_current->setFocus(Qt::OtherFocusReason);
+        m_outcomeDetails->hide();
+    }
 }
 
 void OrvConsole::lockForOperation()
@@ -613,13 +693,18 @@ void OrvConsole::lockForOperation()
     m_pageWasEnabled = m_current && m_current->isEnabled();
     QWidget* focus = QApplication::focusWidget();
     m_focusBefore = (focus && isAncestorOf(focus)) ? focus : nullptr;
-    m_tree->setEnabled(false);
+    m_navigation->setLocked(true);
+    // The page's controls are disabled; the focus waits on the page's item, not wherever
+    // Qt would send it.
+    if (focus && m_current && m_current->isAncestorOf(focus))
+        m_tree->setFocus(Qt::OtherFocusReason);
     if (m_current)
         m_current->setEnabled(false);
 }
 
 void OrvConsole::unlockAfterOperation(bool pageToo)
 {
+    m_navigation->setLocked(false);
     m_tree->setEnabled(true);
     if (pageToo && m_current)
         m_current->setEnabled(true);
@@ -627,6 +712,9 @@ void OrvConsole::unlockAfterOperation(bool pageToo)
     if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
+    // Back on the item that opened the page: said as the item, not as the whole tree.
+    if (m_tree->hasFocus())
+        m_navigation->announceCurrentItem();
     m_pageWasEnabled = false;
 }
 
@@ -662,10 +750,7 @@ void OrvConsole::startBusy(int pollMs, const QString& what)
 
 void OrvConsole::showBusyText(const QString& what)
 {
-    m_busyText->setText(what);
-    m_busyText->setAccessibleName(what);
-    m_busyText->show();
-    m_busyText->raise();
+    m_busyText->announce(what);
 }
 
 void OrvConsole::stopBusy()
@@ -742,10 +827,14 @@ void OrvConsole::retryLoad()
 {
     if (!m_session->acceptsRequest())
         return;
+    // The Retry button goes: the keyboard waits on the page's item in the tree, locked
+    // while the page loads.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_loadFailure->isAncestorOf(focus))
+        m_tree->setFocus(Qt::OtherFocusReason);
     hideLoadFailure();
-    // The keyboard goes on in the tree once the page has loaded.
     m_focusBefore = m_tree;
-    m_tree->setEnabled(false);
+    m_navigation->setLocked(true);
     if (!m_session->connected()) {
         // Nothing can be read over a lost connection: log in again, which then loads the page.
         startBusy(LoginPollMs, loggingInText());
@@ -867,6 +956,9 @@ void OrvConsole::pollLogin()
         return;
     case ConsoleSession::LoginPoll::Failed: {
         stopBusy();
+        // Nothing is left to choose: only the exit button is of use now.
+        m_navigation->setLocked(false);
+        m_tree->setEnabled(false);
         // Nothing more happens in this window: say so where the page would be, and what to do.
         const int code = m_session->loginCode();
         QPointer<OrvConsole> alive(this);

@@ -16,12 +16,15 @@
 
 class ConsoleSession;
 class ItemDelegate;
+class NavigationTree;
 class OrvDlg;
 class PageNotice;
 class PushButton;
 class QGridLayout;
 class QLabel;
 class QMovie;
+class QPushButton;
+class StatusLine;
 class QTimer;
 class QTreeView;
 class TreeModel;
@@ -51,6 +54,8 @@ public:
     int currentItemId() const { return m_currentId.load(); }
     OrvDlg* currentPage() const { return m_current; }
     QTreeView* tree() const { return m_tree; }
+    // True while the tree takes no choice: the login or a page load is under way.
+    bool treeLocked() const;
     // Builds every page now; otherwise the pages not shown first are built once the first
     // page's outcome is on screen, a slice an idle moment, or when chosen.
     void buildAllPages();
@@ -122,6 +127,9 @@ private:
     // After a save read back: "Saved", or which settings the recorder stored differently.
     void showSaveOutcome(PageKind kind, const QByteArray& sent, const QByteArray& stored);
     void hideSaveOutcome();
+    // Along the page's button strip, from the tree's edge to the page's first button.
+    void placeSaveOutcome();
+    void showOutcomeDetails();
     void lockForOperation();
     void unlockAfterOperation(bool pageToo);
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
@@ -153,6 +161,7 @@ private:
 
     // Navigation
     QTreeView* m_tree = nullptr;
+    NavigationTree* m_navigation = nullptr; // the same tree
     ItemDelegate* m_delegate = nullptr;
     TreeModel* m_model = nullptr;
     OrvDlg* m_current = nullptr;
@@ -163,10 +172,12 @@ private:
     QMovie* m_movie = nullptr;
     QLabel* m_busy = nullptr;
     QTimer* m_poll = nullptr;
-    QLabel* m_busyText = nullptr;     // what the busy indicator waits for
-    QLabel* m_loginFailure = nullptr; // made at the first final login failure
+    StatusLine* m_busyText = nullptr;    // what the busy indicator waits for
+    QLabel* m_loginFailure = nullptr;    // made at the first final login failure
     PageNotice* m_loadFailure = nullptr; // made at the first failed load
-    QLabel* m_saveOutcome = nullptr;  // made at the first save
+    StatusLine* m_saveOutcome = nullptr; // made at the first save
+    QPushButton* m_outcomeDetails = nullptr; // opens the whole outcome when it has several lines
+    QString m_outcomeText;                   // every line of the last outcome
     QTimer* m_saveOutcomeTimer = nullptr;
 
     ConsoleSession* m_session = nullptr;

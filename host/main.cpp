@@ -6,6 +6,7 @@
 #include "kvnetsdk/proto/Auth.h"
 #include "output/StandardOutput.h"
 #include "recorder-sim/RecorderSim.h"
+#include "recorder-sim/SimFaults.h"
 #include "secrets/PasswordPrompt.h"
 
 #include <QApplication>
@@ -70,23 +71,36 @@ int main(int argc, char** argv)
                                   "With --screenshot on the record plan page, open the period editor for day N "
                                   "(0 Sunday .. 6 Saturday) and grab the editor.",
                                   "N");
+    QCommandLineOption delayOpt("answer-delay",
+                                "With --demo, the embedded recorder answers every request this many milliseconds "
+                                "late, as a slow network would (the busy lines stay long enough to be read).",
+                                "MS");
     parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, langOpt, shotOpt, selectOpt, channelOpt,
-                       editDayOpt});
+                       editDayOpt, delayOpt});
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     int editDay = -1;
+    int answerDelay = 0;
     int port = 0;
     int channel = 0;
+    // An option that needs another, with a value in lo..hi; false (and said why) otherwise.
+    auto boundedOption = [&](const QCommandLineOption& option, const QCommandLineOption& needs, int lo, int hi,
+                             int* out, const char* complaint) {
+        if (!parser.isSet(option))
+            return true;
+        bool ok = false;
+        *out = parser.value(option).toInt(&ok);
+        if (ok && *out >= lo && *out <= hi && parser.isSet(needs))
+            return true;
+        std::fprintf(stderr, "orvconfig-host: %s\n", complaint);
+        return false;
+    };
     auto badValues = [&]() {
-        if (parser.isSet(editDayOpt)) {
-            bool okDay = false;
-            editDay = parser.value(editDayOpt).toInt(&okDay);
-            if (!okDay || editDay < 0 || editDay > 6 || !parser.isSet(shotOpt)) {
-                std::fprintf(stderr, "orvconfig-host: --edit-day takes a day 0..6 and needs --screenshot\n");
-                return true;
-            }
-        }
+        if (!boundedOption(delayOpt, demoOpt, 0, 60000, &answerDelay,
+                           "--answer-delay takes 0..60000 milliseconds and needs --demo")
+            || !boundedOption(editDayOpt, shotOpt, 0, 6, &editDay, "--edit-day takes a day 0..6 and needs --screenshot"))
+            return true;
         bool okPort = false;
         port = parser.value(portOpt).toInt(&okPort);
         if (!okPort || port < 0 || port > 65535) {
@@ -181,6 +195,11 @@ int main(int argc, char** argv)
         }
         address = "127.0.0.1";
         port = recorder->port();
+        if (answerDelay > 0) {
+            sim::SimFaults slow;
+            slow.delayMs = answerDelay;
+            recorder->setFaults(slow);
+        }
     } else if (passwordFromEnvironment) {
         // Taken at start.
     } else if (!readPasswordFromTerminal(QString("Password for %1@%2: ").arg(QString::fromLocal8Bit(user),

@@ -2,6 +2,11 @@
 
 #include "pages/COneIPLineEdit.h"
 #include "pages/FocusChain.h"
+#include "pages/IpAddressAccessible.h"
+#include "widgets/AccessibleFactory.h"
+#include "widgets/FocusRing.h"
+
+#include <QAccessible>
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,6 +21,12 @@ const char* const FieldStyle = "QLineEdit{border-width:0;border-style:outset}";
 // and a few pixels so that no digit meets the frame or a dot.
 constexpr int FieldAir = 7;
 
+QAccessibleInterface* addressInterface(QObject* object)
+{
+    auto* edit = qobject_cast<CIPLineEdit*>(object);
+    return edit ? new IpAddressAccessible(edit) : nullptr;
+}
+
 bool isModifierOnly(int key)
 {
     return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
@@ -25,6 +36,9 @@ bool isModifierOnly(int key)
 CIPLineEdit::CIPLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
+    AccessibleFactory::add("CIPLineEdit", &addressInterface);
+    // The focus ring goes around the whole address, not the field being typed in.
+    FocusRing::markWhole(this);
     for (int k = 0; k < FieldCount; ++k) {
         auto*& f = m_fields[k];
         f = new COneIPLineEdit(this);

@@ -2,6 +2,8 @@
 
 #include "pages/FocusChain.h"
 #include "pages/PageStyles.h"
+#include "widgets/AccessibleFactory.h"
+#include "widgets/FocusRing.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -27,6 +29,9 @@ OrvDlg::OrvDlg(QWidget* parent, int buttons, bool movable)
 {
     // A plain child inside the console, not a window of its own.
     setWindowFlags(Qt::SubWindow);
+    // Its controls speak and show their focus as the library's own.
+    AccessibleFactory::markScope(this);
+    FocusRing::follow(this);
 
     m_contentLayout = new QVBoxLayout;
 

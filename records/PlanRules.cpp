@@ -1,5 +1,8 @@
 #include "records/PlanRules.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 namespace P = RecordPlanRecord;
 
 namespace PlanRules {
@@ -24,6 +27,49 @@ int daySpans(const void* day, int daySize, Span (&out)[MaxSpans])
                 out[n++] = Span{s, e, k.color, k.row};
     }
     return n;
+}
+
+QString dayName(int d)
+{
+    static const char* const names[P::Days] = {
+        QT_TRANSLATE_NOOP("RecordPlanDlg", "Sunday"),   QT_TRANSLATE_NOOP("RecordPlanDlg", "Monday"),
+        QT_TRANSLATE_NOOP("RecordPlanDlg", "Tuesday"),  QT_TRANSLATE_NOOP("RecordPlanDlg", "Wednesday"),
+        QT_TRANSLATE_NOOP("RecordPlanDlg", "Thursday"), QT_TRANSLATE_NOOP("RecordPlanDlg", "Friday"),
+        QT_TRANSLATE_NOOP("RecordPlanDlg", "Saturday")};
+    return (d >= 0 && d < P::Days) ? QCoreApplication::translate("RecordPlanDlg", names[d]) : QString();
+}
+
+QString describeDay(int d, const void* day, int daySize)
+{
+    const QString name = dayName(d);
+    // Device values may be any number: shown as they are, two digits at least.
+    const auto clock = [](int32_t h, int32_t m) {
+        return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+    };
+    QStringList periods;
+    if (day && daySize >= P::DaySize) {
+        for (int p = 0; p < P::Periods; ++p) {
+            const P::Period v = P::readPeriod(day, daySize, p);
+            QStringList kinds;
+            if (v.flags & P::FlagRegular)
+                kinds << QCoreApplication::translate("RecordPlanDlg", "regular");
+            if (v.flags & P::FlagMotion)
+                kinds << QCoreApplication::translate("RecordPlanDlg", "motion");
+            if (v.flags & P::FlagAlarm)
+                kinds << QCoreApplication::translate("RecordPlanDlg", "alarm");
+            if (kinds.isEmpty())
+                continue;
+            const QString last = kinds.takeLast();
+            const QString types = kinds.isEmpty()
+                ? last
+                : QCoreApplication::translate("RecordPlanDlg", "%1 and %2").arg(kinds.join(QStringLiteral(", ")), last);
+            periods << QCoreApplication::translate("RecordPlanDlg", "%1 to %2 %3")
+                           .arg(clock(v.startHour, v.startMinute), clock(v.endHour, v.endMinute), types);
+        }
+    }
+    if (periods.isEmpty())
+        return QCoreApplication::translate("RecordPlanDlg", "%1: no recording").arg(name);
+    return QStringLiteral("%1: %2").arg(name, periods.join(QStringLiteral(", ")));
 }
 
 QTime shownStart(const P::Period& period)

@@ -5,6 +5,7 @@
 
 #include "records/RecordPlanRecord.h"
 
+#include <QString>
 #include <QTime>
 #include <cstdint>
 
@@ -35,6 +36,14 @@ QTime shownStart(const RecordPlanRecord::Period& period);
 QTime shownEnd(const RecordPlanRecord::Period& period);
 
 int flagsFor(bool regular, bool motion, bool alarm);
+
+// The full name of day D (0 Sunday), empty outside the week.
+QString dayName(int d);
+
+// The day D (0 Sunday) of a stored day block in words, for screen readers: "Monday: 08:00 to
+// 18:00 regular, 18:00 to 24:00 motion and alarm", or that nothing is recorded. Periods out
+// of use are left out; a short or null block records nothing.
+QString describeDay(int d, const void* day, int daySize);
 
 // The period the editor stores: with no record type ticked the period is out of use and keeps
 // its stored times; otherwise the edits' times, 23:59:59 meaning the end of the day (24:00:00).

@@ -159,7 +159,7 @@ private:
     void closeDuringARefresh(OrvConfig* config, const std::function<void(QWidget*)>& during)
     {
         ModalAnswer::actLater([this, during](QWidget* w) {
-            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
             g_holdQueries = true;
             QVERIFY(QMetaObject::invokeMethod(w, "get_config"));
             QTRY_VERIFY_WITH_TIMEOUT(g_queryHeld.load(), LoadTimeoutMs);
@@ -211,7 +211,9 @@ private Q_SLOTS:
     {
         scriptDevice("V2.5.0", 8);
         OrvConsole* console = open();
-        QVERIFY(!console->tree()->isEnabled());
+        // The tree keeps the keyboard's focus during the login but takes no choice.
+        QVERIFY(console->treeLocked());
+        QCOMPARE(console->focusWidget(), static_cast<QWidget*>(console->tree()));
         QVERIFY(!console->currentPage()->isEnabled());
         QCOMPARE(console->currentItemId(), 800);
 
@@ -257,8 +259,9 @@ private Q_SLOTS:
 
         QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QCOMPARE(console->currentItemId(), 1);
-        QVERIFY(!console->tree()->isEnabled());
+        QVERIFY(console->treeLocked());
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
+        QVERIFY(!console->treeLocked());
         QVERIFY(console->currentPage()->isVisible());
         QCOMPARE(console->currentPage()->RecordSize(), TcpIpRecord::Size);
         const int networkReads = m_fake->calls(Op::GetDeviceConfig).size();
@@ -350,7 +353,7 @@ private Q_SLOTS:
         OrvConsole* console = open();
         QTRY_VERIFY_WITH_TIMEOUT(idle(console), LoadTimeoutMs);
         QVERIFY(ConsoleDriver::click(console, "System Config"));
-        QVERIFY(console->tree()->isEnabled());
+        QVERIFY(ConsoleDriver::treeUsable(console));
         QCOMPARE(console->operationState(), int(ConsoleRules::StateIdle));
     }
 
@@ -480,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
-        QTRY_VERIFY_WITH_TIMEOUT(console->tree()->isEnabled(), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(console), LoadTimeoutMs);
         QVERIFY(console->currentPage()->isEnabled());
         QCOMPARE(labelText(console, "versionValue"), QString("V2.5.0,Build:2026-3-14"));
     }
@@ -494,7 +497,7 @@ private Q_SLOTS:
         ModalAnswer::clickButtonLater("Ok");
         QVERIFY(ConsoleDriver::click(console, "TCP/IP"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(console->tree()->isEnabled(), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(console), LoadTimeoutMs);
         QVERIFY(!console->currentPage()->isEnabled());
 
         // Coming back later loads it again.
@@ -743,15 +746,15 @@ private Q_SLOTS:
         QTest::qWait(50); // anything left queued for the console runs now
     }
 
-    // Only the console's own free area drags it: a disabled tree or page hands its presses
-    // to the console, and they must not move the window.
+    // Only the console's own free area drags it: a locked tree or a disabled page hands its
+    // presses to the console, and they must not move the window.
     void dragStartsOnlyOnTheConsolesFreeArea()
     {
         scriptDevice();
         m_fake->script(Op::LoginDevice, loginReply(0, KV_LOGIN_BUSY)); // tree and page stay disabled
         OrvConsole* console = open();
         console->move(100, 80);
-        QVERIFY(!console->tree()->isEnabled());
+        QVERIFY(console->treeLocked());
         QVERIFY(!console->currentPage()->isEnabled());
         auto drag = [console](const QPoint& local) {
             const QPoint start = console->pos();
@@ -785,7 +788,7 @@ private Q_SLOTS:
         scriptDevice();
         OrvConfig config;
         ModalAnswer::actLater([](QWidget* w) {
-            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
             QTest::mouseClick(w->findChild<PushButton*>(), Qt::LeftButton);
         }, 0, "OrvConsole");
         QVERIFY(config.Init(const_cast<char*>("127.0.0.1"), 8000, const_cast<char*>("admin"),
@@ -794,7 +797,7 @@ private Q_SLOTS:
         QCOMPARE(m_fake->count(Op::CleanupSdk), 1);
 
         ModalAnswer::actLater([](QWidget* w) {
-            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
             QTest::keyClick(w, Qt::Key_Escape);
         }, 0, "OrvConsole");
         QVERIFY(config.Init(const_cast<char*>("other"), 1, nullptr, const_cast<char*>("x"), nullptr));
@@ -849,7 +852,7 @@ private Q_SLOTS:
             QTimer::singleShot(100, [] { g_holdQueries = false; });
             OrvConfig other;
             ModalAnswer::actLater([](QWidget* w) {
-                QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+                QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
                 QTest::keyClick(w, Qt::Key_Escape);
             }, 0, "OrvConsole");
             QVERIFY(other.Init(const_cast<char*>("10.1.1.9"), 9000, const_cast<char*>("second"),
@@ -874,7 +877,7 @@ private Q_SLOTS:
         {
             OrvConfig config;
             ModalAnswer::actLater([&worker](QWidget* w) {
-                QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+                QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
                 worker = w->findChild<QThread*>();
                 QTest::keyClick(w, Qt::Key_Escape);
             }, 0, "OrvConsole");

@@ -6,6 +6,7 @@
 #include "records/EncodeRecord.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@ public slots:
 namespace L = EncodeLayout;
 constexpr int M = EncodeRecord::MainStream;
 constexpr int S = 0;
+constexpr int TimeoutMs = 60000;
 
 uint32_t bits(std::initializer_list<int> codes)
 {
@@ -182,6 +184,18 @@ struct Page {
 };
 
 const char* const MainColumn[] = {"resolutionBox", "compressionBox", "fpsBox", "rateControlBox", "bitRateBox"};
+
+// The page shown with a local record, the main Bit Rate list focused; null if not shown.
+QComboBox* focusedRates(Page& p)
+{
+    p.console.show();
+    if (!QTest::qWaitForWindowExposed(&p.console))
+        return nullptr;
+    p.set(localRecord());
+    QComboBox* rates = p.box("bitRateBox");
+    rates->setFocus();
+    return rates;
+}
 
 } // namespace
 
@@ -885,19 +899,21 @@ private Q_SLOTS:
     }
 
     // "Custom" chosen in the box: the stored rate is in the edit, all selected and with the
-    // focus, so the rate typed next replaces it.
+    // focus, so the rate typed next replaces it. Arrowing onto it in the closed list is no
+    // choice and leaves the focus in the list; Return there chooses it.
     void choosingCustomLetsTheRateTypedReplaceTheStoredOne()
     {
         Page p;
-        p.console.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p.console));
-        p.set(localRecord());
-        QComboBox* rates = p.box("bitRateBox");
-        rates->setFocus();
+        QComboBox* rates = focusedRates(p);
+        QVERIFY(rates);
         QTest::keyClick(rates, Qt::Key_End);
         Page::settle();
         QCOMPARE(p.text("bitRateBox"), QString("Custom"));
         QLineEdit* custom = p.edit("customEdit");
+        QVERIFY(custom->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), rates);
+        QTest::keyClick(rates, Qt::Key_Return);
+        Page::settle();
         QCOMPARE(QApplication::focusWidget(), custom);
         QCOMPARE(custom->selectedText(), QString("1024"));
         QTest::keyClicks(QApplication::focusWidget(), "700");
@@ -914,6 +930,31 @@ private Q_SLOTS:
         Page::settle();
         QCOMPARE(p.text("bitRateBox"), QString("Custom"));
         QCOMPARE(QApplication::focusWidget(), channels);
+    }
+
+    // Arrowing through the closed list passes "Custom" and goes on; choosing it in the open
+    // list goes on into its edit.
+    void arrowingPastCustomStaysInTheList()
+    {
+        Page p;
+        QComboBox* rates = focusedRates(p);
+        QVERIFY(rates);
+        QLineEdit* custom = p.edit("customEdit");
+        QTest::keyClick(rates, Qt::Key_End);
+        Page::settle();
+        QTest::keyClick(rates, Qt::Key_Up);
+        Page::settle();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rates));
+        QVERIFY(p.text("bitRateBox") != QString("Custom"));
+        QVERIFY(!custom->isEnabled());
+        // Chosen in the open list, by the keyboard there.
+        rates->showPopup();
+        QTRY_VERIFY_WITH_TIMEOUT(rates->view()->isVisible(), TimeoutMs);
+        rates->view()->setCurrentIndex(rates->model()->index(rates->count() - 1, 0));
+        QTest::keyClick(rates->view(), Qt::Key_Return);
+        Page::settle();
+        QCOMPARE(p.text("bitRateBox"), QString("Custom"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(custom), TimeoutMs);
     }
 
     // The custom edits take the numbers of their stream's range and say it in the tooltip.

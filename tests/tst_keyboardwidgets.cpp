@@ -5,6 +5,7 @@
 #include "pages/COneIPLineEdit.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "support/FocusRingProbe.h"
 #include "support/FocusWalk.h"
 #include "widgets/PushButton.h"
 
@@ -228,6 +229,40 @@ private Q_SLOTS:
         button.setFocus(Qt::TabFocusReason);
         QTRY_COMPARE_WITH_TIMEOUT(focus(), static_cast<QWidget*>(&button), TimeoutMs);
         QVERIFY(picture(&button) != buttonPlain);
+    }
+
+    // Every kind of control, focused, has a ring all round that stands out 3:1 from both
+    // sides (WCAG 2.2's focus appearance): lists, check boxes, the address editor (around
+    // the whole editor, not the field typed in), buttons, time edits, the period editor's
+    // own buttons.
+    void theFocusRingReachesThreeToOne()
+    {
+        QWidget console;
+        console.resize(775, 569);
+        auto* page = new TcpIpDlg(&console, 3, false);
+        page->resize(console.size());
+        QVERIFY(activate(&console));
+        const char* const onPage[] = {"cardBox", "dhcpBox", "ipEdit", "alternateDnsEdit"};
+        for (const char* name : onPage) {
+            auto* control = page->findChild<QWidget*>(name);
+            QVERIFY2(control, name);
+            const QString problem = FocusRingProbe::problem(control);
+            QVERIFY2(problem.isEmpty(), qPrintable(QString("%1: %2").arg(name, problem)));
+        }
+        // Focus inside the address editor: the ring goes round the editor.
+        auto* ip = page->findChild<CIPLineEdit*>("ipEdit");
+        QVERIFY(FocusRingProbe::problem(ip->field(2)).isEmpty());
+        const QString saveProblem = FocusRingProbe::problem(page->saveButton());
+        QVERIFY2(saveProblem.isEmpty(), qPrintable(saveProblem));
+
+        TimerSetDlg editor(nullptr);
+        QVERIFY(activate(&editor));
+        for (const char* name : {"start1", "end6", "regular3", "dayBox2", "allBox", "saveButton", "exitButton"}) {
+            auto* control = editor.findChild<QWidget*>(name);
+            QVERIFY2(control, name);
+            const QString problem = FocusRingProbe::problem(control);
+            QVERIFY2(problem.isEmpty(), qPrintable(QString("%1: %2").arg(name, problem)));
+        }
     }
 };
 

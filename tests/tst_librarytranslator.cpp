@@ -4,6 +4,7 @@
 #include "client/DeviceClient.h"
 #include "console/OrvConfig.h"
 #include "records/DeviceBlocks.h"
+#include "support/ConsoleDriver.h"
 #include "support/ConsoleReplies.h"
 #include "support/FakeSdk.h"
 #include "support/ModalAnswer.h"
@@ -41,7 +42,7 @@ private:
         m_fake->script(Op::QueryDeviceState, B::QueryDeviceInfo, ok(deviceInfo("V2.5.0")));
         QStringList labels;
         ModalAnswer::actLater([&labels](QWidget* w) {
-            QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QTreeView*>()->isEnabled(), LoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
             for (const QLabel* label : w->findChildren<QLabel*>())
                 labels << label->text();
             QTest::keyClick(w, Qt::Key_Escape);

@@ -2,7 +2,9 @@
 // the pixels, and our own images are drawn from their twice-as-dense twins, pixel for pixel,
 // not blown up from the small ones.
 #include "pages/CIPLineEdit.h"
+#include "pages/TcpIpDlg.h"
 #include "pages/PageStyles.h"
+#include "support/FocusRingProbe.h"
 #include "support/LooksProbe.h"
 #include "tree/ItemDelegate.h"
 #include "tree/TreeModel.h"
@@ -125,6 +127,23 @@ private slots:
             for (int y = 0; y < part.height(); ++y)
                 for (int x = 0; x < part.width(); ++x)
                     QVERIFY2(qGray(part.pixel(x, y)) < 64, qPrintable(QString("dot %1 at %2,%3").arg(i).arg(x).arg(y)));
+        }
+    }
+
+    // The focus ring is two device pixels or more at every scale and keeps its 3:1 on both
+    // sides at twice the density.
+    void theFocusRingReachesThreeToOne()
+    {
+        QWidget console;
+        console.resize(775, 569);
+        auto* page = new TcpIpDlg(&console, 3, false);
+        page->resize(console.size());
+        console.show();
+        for (const char* name : {"cardBox", "dhcpBox", "ipEdit"}) {
+            auto* control = page->findChild<QWidget*>(name);
+            QVERIFY2(control, name);
+            const QString problem = FocusRingProbe::problem(control);
+            QVERIFY2(problem.isEmpty(), qPrintable(QString("%1: %2").arg(name, problem)));
         }
     }
 

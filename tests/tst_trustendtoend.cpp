@@ -106,7 +106,7 @@ private Q_SLOTS:
         slowRecorder(SlowAnswerMs);
         QTest::mouseClick(button(page, "Refresh"), Qt::LeftButton);
         QVERIFY(!page->isEnabled());
-        QVERIFY(!c->tree()->isEnabled());
+        QVERIFY(c->treeLocked());
         auto* monday = page->findChild<QPushButton*>("settingsButton1");
         QVERIFY(monday);
         QTest::mouseClick(monday, Qt::LeftButton);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::keyClick(save, Qt::Key_Space);
         QVERIFY(c->operationRunning());
         QVERIFY(!page->isEnabled());
-        QVERIFY(!c->tree()->isEnabled());
+        QVERIFY(c->treeLocked());
         auto* ip = page->findChild<CIPLineEdit*>("ipEdit");
         QVERIFY(ip);
         const QString shown = ip->address();
@@ -363,9 +363,30 @@ private Q_SLOTS:
         // It stays until the next step, and what the page shows is saved: no question.
         QTest::qWait(200);
         QVERIFY(outcome->isVisible());
+        // Whole on the page: inside the page's strip, clear of the tree's frame, wrapped
+        // rather than cut; and by keyboard, all of it, through the Details button.
+        const QRect line(outcome->mapTo(c, QPoint(0, 0)), outcome->size());
+        const QRect tree(c->tree()->mapTo(c, QPoint(0, 0)), c->tree()->size());
+        QVERIFY2(line.left() > tree.right(), qPrintable(QString("%1 > %2").arg(line.left()).arg(tree.right())));
+        QVERIFY(outcome->wordWrap());
+        QVERIFY(outcome->heightForWidth(outcome->width()) <= outcome->height());
+        // Over the page's empty foot, never over its controls.
+        for (QWidget* w : c->currentPage()->findChildren<QWidget*>())
+            if (w->isVisible() && w->focusPolicy() != Qt::NoFocus && w->window() == c)
+                QVERIFY2(!line.intersects(QRect(w->mapTo(c, QPoint(0, 0)), w->size())), qPrintable(w->objectName()));
+        auto* details = c->findChild<QPushButton*>("outcomeDetails");
+        QVERIFY(details && details->isVisible() && details->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!line.intersects(QRect(details->mapTo(c, QPoint(0, 0)), details->size())));
+        details->setFocus();
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::keyClick(details, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, lines.join('\n'));
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Information"));
         QVERIFY(m_session->showPage("Version"));
         QVERIFY(!outcome->isVisible());
-        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QVERIFY(!details->isVisible());
+        QCOMPARE(ModalAnswer::shownCount(), 1);
     }
 };
 

@@ -1,5 +1,8 @@
 #include "widgets/KvMessageBox.h"
 
+#include "widgets/AccessibleFactory.h"
+#include "widgets/FocusRing.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +30,8 @@ KvMessageBox::KvMessageBox()
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::ApplicationModal);
+    AccessibleFactory::markScope(this);
+    FocusRing::follow(this);
 
     m_titleLabel = new QLabel(this);
     m_titleLabel->setStyleSheet(QStringLiteral("background-color:rgb(235,246,251)"));

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -240,10 +241,56 @@ void EncodeDlg::setUpKeyboardAccess()
     }
     m_customEdit->setAccessibleName(tr("%1, main stream").arg(tr("Custom bit rate")));
     m_subCustomEdit->setAccessibleName(tr("%1, sub stream").arg(tr("Custom bit rate")));
+    for (QComboBox* box : {m_bitRateBox, m_subBitRateBox}) {
+        box->installEventFilter(this);
+        const bool main = box == m_bitRateBox;
+        connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box, main](int index) {
+            m_customChosen[main] = !m_keyMove && index == box->count() - 1;
+            m_keyMove = false;
+        });
+    }
     // Each stream's list and its custom edit side by side, the main stream's first.
     setTabOrder(m_bitRateBox, m_customEdit);
     setTabOrder(m_customEdit, m_subBitRateBox);
     setTabOrder(m_subBitRateBox, m_subCustomEdit);
+}
+
+bool EncodeDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bitRateBox || watched == m_subBitRateBox) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            auto* box = static_cast<QComboBox*>(watched);
+            QLineEdit* custom = box == m_bitRateBox ? m_customEdit : m_subCustomEdit;
+            // Return on "Custom", reached by arrowing, chooses it: on into its edit.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && box->count() > 0
+                && box->currentIndex() == box->count() - 1 && custom->isEnabled()) {
+                custom->setFocus(Qt::OtherFocusReason);
+                custom->selectAll();
+                return true;
+            }
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                // Alt+Down opens the list, where a choice is a choice.
+                m_keyMove = !(key->modifiers() & Qt::AltModifier);
+                break;
+            default:
+                // Type-ahead moves through the closed list as the arrows do.
+                m_keyMove = !key->text().isEmpty() && key->text().at(0).isPrint() && key->key() != Qt::Key_Space;
+                break;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusOut) {
+            m_keyMove = false;
+        }
+    }
+    return OrvDlg::eventFilter(watched, event);
 }
 
 void EncodeDlg::SetConfig(void* data, int size)
@@ -335,11 +382,15 @@ void EncodeDlg::ExplainChannel(int ch)
         subReason = tr("The recorder has no sub stream.");
     }
     for (QWidget* w : std::initializer_list<QWidget*>{m_compressionBox, m_resolutionBox, m_fpsBox, m_rateControlBox,
-                                                      m_qualityBox, m_bitRateBox})
+                                                      m_qualityBox, m_bitRateBox}) {
         w->setToolTip(mainReason);
+        w->setAccessibleDescription(mainReason);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{m_streamBox, m_subResolutionBox, m_subFpsBox, m_subRateControlBox,
-                                                      m_subQualityBox, m_subAudioBox, m_subBitRateBox})
+                                                      m_subQualityBox, m_subAudioBox, m_subBitRateBox}) {
         w->setToolTip(subReason);
+        w->setAccessibleDescription(subReason);
+    }
     m_audioLabel->setVisible(m_audioBox->isVisibleTo(this) || m_subAudioBox->isVisibleTo(this));
 }
 
@@ -673,8 +724,9 @@ void EncodeDlg::BitRateChanged(bool main, int nIndex)
         custom->setEnabled(box->isEnabledTo(this));
         // Typing replaces the stored rate; a user who chose "Custom" types on at once.
         custom->selectAll();
-        if (box->hasFocus() && custom->isEnabled())
+        if (m_customChosen[main != 0] && box->hasFocus() && custom->isEnabled())
             custom->setFocus(Qt::OtherFocusReason);
+        m_customChosen[main != 0] = false;
     } else {
         custom->clear();
         custom->setEnabled(false);

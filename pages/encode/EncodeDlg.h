@@ -47,6 +47,10 @@ private slots:
     void comboxBitRateChanged(int nIndex);
     void comboxSubBitRateChanged(int nIndex);
 
+protected:
+    // Tells a move through the closed bit-rate list by key from a choice.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Names for a screen reader and the Tab order of the bit-rate row.
     void setUpKeyboardAccess();
@@ -95,6 +99,10 @@ private:
     QLineEdit* m_subCustomEdit = nullptr;
     // The custom edits' validators, set to the range of the stream shown.
     BitRateValidator* m_customValidator = nullptr;
+    // "Custom" was chosen (Return, Space, a click, the open list), not passed over by key in the
+    // closed list: the focus goes on into its edit. [0] the sub stream's, [1] the main's.
+    bool m_customChosen[2] = {};
+    bool m_keyMove = false; // the key being handled moves through a closed bit-rate list
     BitRateValidator* m_subCustomValidator = nullptr;
     int m_currentChannel = -1;
     int m_subStreamFlag = 0;

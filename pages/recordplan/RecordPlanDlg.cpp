@@ -175,6 +175,10 @@ void RecordPlanDlg::DrawPlans(int nMask, int nSourceDay)
         const int count = PlanRules::daySpans(day, P::DaySize, spans);
         for (int i = 0; i < count; ++i)
             m_views[d]->AddPeriod(spans[i].start, spans[i].end, spans[i].color, spans[i].row);
+        // What the bars show, for a screen reader: on the view, and said with its day's button.
+        const QString periods = PlanRules::describeDay(d, day, P::DaySize);
+        m_views[d]->setAccessibleName(periods);
+        m_settings[d]->setAccessibleDescription(periods);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "widgets/ColorLabel.h"
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
+#include "widgets/AccessibleFactory.h"
+#include "widgets/FocusRing.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -47,6 +49,8 @@ TimerSetDlg::TimerSetDlg(QWidget* parent)
     : DropShadowWidget(parent, true)
 {
     setFixedSize(DialogWidth, DialogHeight);
+    AccessibleFactory::markScope(this);
+    FocusRing::follow(this);
     const QString checkStyle = QString::fromLatin1(PageStyles::CheckBox);
     const QString buttonStyle = QString::fromLatin1(PageStyles::PeriodEditorButton);
 
@@ -178,6 +182,10 @@ void TimerSetDlg::SetDayPlan(int nDay, void* data, int size)
         return;
     m_day = nDay;
     m_dayMask = 1 << nDay;
+    // The window says which day it edits; the title strip keeps its caption.
+    const QString named = tr("%1: %2").arg(m_title->text(), PlanRules::dayName(nDay));
+    setWindowTitle(named);
+    setAccessibleName(named);
     m_all->setChecked(false);
     for (int d = 0; d < P::Days; ++d) {
         m_days[d]->setChecked(d == nDay);

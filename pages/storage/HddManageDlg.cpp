@@ -146,6 +146,7 @@ void HddManageDlg::FillDiskTable()
         m_table->setItem(row, 0, centredItem(DiskRows::deviceName(disk)));
         QTableWidgetItem* status = centredItem(DiskRows::statusText(disk));
         status->setToolTip(DiskRows::statusToolTip(disk));
+        status->setData(Qt::AccessibleDescriptionRole, status->toolTip());
         m_table->setItem(row, 1, status);
         m_table->setItem(row, 2, centredItem(DiskRows::spaceText(disk)));
     }

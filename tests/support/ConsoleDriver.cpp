@@ -35,9 +35,15 @@ bool click(OrvConsole* console, const QString& text)
     return index.isValid() && QMetaObject::invokeMethod(console, "tree_view_click", Q_ARG(QModelIndex, index));
 }
 
+bool treeUsable(QWidget* window)
+{
+    auto* console = qobject_cast<OrvConsole*>(window);
+    return console && console->tree()->isEnabled() && !console->treeLocked();
+}
+
 bool idle(OrvConsole* console)
 {
-    return console->tree()->isEnabled() && console->operationState() == ConsoleRules::StateIdle
+    return console->tree()->isEnabled() && !console->treeLocked() && console->operationState() == ConsoleRules::StateIdle
         && !console->operationRunning();
 }
 

@@ -7,6 +7,7 @@
 
 class OrvConsole;
 class QTreeView;
+class QWidget;
 
 namespace ConsoleDriver {
 
@@ -16,6 +17,8 @@ QModelIndex itemByText(QTreeView* tree, const QString& text);
 bool click(OrvConsole* console, const QString& text);
 // Nothing requested and nothing left to report: the tree is usable again.
 bool idle(OrvConsole* console);
+// The console WINDOW's tree takes a choice: enabled, and not locked for a login or a load.
+bool treeUsable(QWidget* window);
 // Idle, and the page shown has its record.
 bool loaded(OrvConsole* console);
 
