@@ -3,6 +3,7 @@
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/SimLayout.h"
 #include "records/DeviceBlocks.h"
+#include "records/EncodeFields.h"
 #include "records/EncodeLayout.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
@@ -66,22 +67,42 @@ int maxLocalFps(const DeviceImage& device)
     return (device.videoStandard == 1 || device.channelMode) ? 30 : 25;
 }
 
+// A stream field's value as the block stores it.
+int32_t fieldValue(const char* b, int n, int offset, const EncodeFields::Field& f)
+{
+    return f.width == 1 ? u8(b, n, offset + f.offset) : f.width == 2 ? u16(b, n, offset + f.offset) : i32(b, n, offset + f.offset);
+}
+
+// The recorder's words for a local stream field outside what it takes.
+QString localRefusal(const EncodeFields::Field& f, int value, int maxFps)
+{
+    using EncodeFields::Id;
+    switch (f.id) {
+    case Id::RateControl: return QStringLiteral("rate control must be 0 (CBR) or 1 (VBR)");
+    case Id::FrameRate: return QStringLiteral("frame rate above %1").arg(maxFps);
+    case Id::Quality: return QStringLiteral("quality code above %1").arg(f.max);
+    case Id::Resolution: return QStringLiteral("resolution code above %1").arg(f.max);
+    default: return QStringLiteral("%1 %2").arg(QLatin1String(f.name)).arg(value);
+    }
+}
+
 // what: the stream's name, made only when the stream is refused.
 template <typename Name>
 QString checkStream(const QByteArray& block, int offset, Name what, const DeviceImage& device, bool main)
 {
+    namespace F = EncodeFields;
     const char* b = block.constData();
     const int n = block.size();
-    if (u8(b, n, offset + E::StRateControl) > 1)
-        return what() + ": rate control must be 0 (CBR) or 1 (VBR)";
-    if (u8(b, n, offset + E::StFrameRate) > maxLocalFps(device))
-        return what() + QStringLiteral(": frame rate above %1").arg(maxLocalFps(device));
-    if (u8(b, n, offset + E::StQuality) > 6)
-        return what() + ": quality code above 6";
-    const uint8_t res = u8(b, n, offset + E::StResolution);
-    if (res > 31)
-        return what() + ": resolution code above 31";
+    for (const F::Field& f : F::all()) {
+        if (f.stream != F::Stream::Local || (f.mainOnly && !main))
+            continue;
+        const int32_t v = fieldValue(b, n, offset, f);
+        const int64_t max = f.rule == F::Rule::FrameRate ? maxLocalFps(device) : f.max;
+        if (v < f.min || v > max)
+            return what() + ": " + localRefusal(f, v, maxLocalFps(device));
+    }
     if (main) {
+        const uint8_t res = u8(b, n, offset + E::StResolution);
         if (!(device.mainResolutionMask & (1u << res)))
             return what() + QStringLiteral(": resolution %1 not offered").arg(res);
         const uint8_t comp = u8(b, n, offset + E::StCompression);
@@ -204,6 +225,39 @@ bool offeredSize(const QByteArray& ability, int i, const QByteArray& block, cons
     return false;
 }
 
+// Why a changed network stream at OFF is refused; empty when it is taken. offered: whether the
+// camera lists the stream's picture size for its compression.
+template <typename Offered>
+QString checkNetStream(const char* b, int n, int off, int maxFps, int maxBitRate, Offered offered)
+{
+    namespace F = EncodeFields;
+    const auto value = [&](F::Id id) { return i32(b, n, off + F::find(F::Stream::Network, id)->offset); };
+    for (const F::Field& f : F::all()) {
+        if (f.stream != F::Stream::Network)
+            continue;
+        const int32_t v = i32(b, n, off + f.offset);
+        const int64_t max = f.rule == F::Rule::FrameRate ? maxFps : f.rule == F::Rule::BitRate ? maxBitRate : f.max;
+        if (v < f.min || v > max) {
+            switch (f.id) {
+            case F::Id::Compression: return QStringLiteral("compression %1 unknown").arg(v);
+            case F::Id::Width:
+            case F::Id::Height:
+                return QStringLiteral("picture size %1x%2").arg(value(F::Id::Width)).arg(value(F::Id::Height));
+            case F::Id::FrameRate: return QStringLiteral("frame rate %1").arg(v);
+            case F::Id::Quality: return QStringLiteral("quality %1").arg(v);
+            case F::Id::RateControl: return QStringLiteral("rate control %1").arg(v);
+            case F::Id::BitRate: return QStringLiteral("bit rate %1").arg(v);
+            default: return QStringLiteral("%1 %2").arg(QLatin1String(f.name)).arg(v);
+            }
+        }
+        // The size is looked up once both its halves are in range.
+        if (f.id == F::Id::Height && !offered())
+            return QStringLiteral("picture size %1x%2 not offered for compression %3")
+                .arg(value(F::Id::Width)).arg(value(F::Id::Height)).arg(value(F::Id::Compression));
+    }
+    return QString();
+}
+
 QString BlockValidator::localEncode(const QByteArray& block, const DeviceImage& device)
 {
     if (block.size() != B::LocalEncodeSize)
@@ -255,28 +309,9 @@ QString BlockValidator::netEncodeConfig(const QByteArray& block, const QByteArra
             maxFps = qMax(maxFps, i32(ability.constData(), ability.size(), ch + E::NcMaxFps));
             maxBitRate = qMax(maxBitRate, i32(ability.constData(), ability.size(), ch + E::NcMaxBitRate));
         }
-        auto name = [i] { return QStringLiteral("network index %1").arg(i); };
-        const int comp = i32(b, n, off + E::NsCompression);
-        const int width = i32(b, n, off + E::NsWidth);
-        const int height = i32(b, n, off + E::NsHeight);
-        const int fps = i32(b, n, off + E::NsFrameRate);
-        const int quality = i32(b, n, off + E::NsQuality);
-        const int rc = i32(b, n, off + E::NsRateControl);
-        const int rate = i32(b, n, off + E::NsBitRate);
-        if (comp < 0 || comp > 4)
-            return name() + QStringLiteral(": compression %1 unknown").arg(comp);
-        if (width < 1 || width > 8192 || height < 1 || height > 8192)
-            return name() + QStringLiteral(": picture size %1x%2").arg(width).arg(height);
-        if (!offeredSize(ability, i, block, current, off))
-            return name() + QStringLiteral(": picture size %1x%2 not offered for compression %3").arg(width).arg(height).arg(comp);
-        if (fps < 0 || fps > maxFps)
-            return name() + QStringLiteral(": frame rate %1").arg(fps);
-        if (quality < 0 || quality > 5)
-            return name() + QStringLiteral(": quality %1").arg(quality);
-        if (rc < 0 || rc > 1)
-            return name() + QStringLiteral(": rate control %1").arg(rc);
-        if (rate < 0 || rate > maxBitRate)
-            return name() + QStringLiteral(": bit rate %1").arg(rate);
+        const QString why = checkNetStream(b, n, off, maxFps, maxBitRate, [&] { return offeredSize(ability, i, block, current, off); });
+        if (!why.isEmpty())
+            return QStringLiteral("network index %1: ").arg(i) + why;
     }
     return QString();
 }
