@@ -58,9 +58,6 @@ QString address(const char* b, int n, const TcpIpFields::Field& f, int offset, b
     return QLatin1String(f.deviceName) + " '" + QString::fromLatin1(t) + (mask ? "' is not a mask" : "' is not a dotted quad");
 }
 
-// The plan block starts at record offset 4; these are offsets inside the block.
-constexpr int planPeriod(int c, int d, int p) { return P::period(c, d, p) - P::PlanBlock; }
-
 int maxLocalFps(const DeviceImage& device)
 {
     // Per-channel mode lets the large resolutions run at 30 frames whatever the standard.
@@ -321,28 +318,24 @@ QString BlockValidator::recordPlan(const QByteArray& block)
     if (block.size() != B::RecordPlanSize)
         return QStringLiteral("record plan block has %1 bytes").arg(block.size());
     const char* b = block.constData();
-    const int n = block.size();
     for (int c = 0; c < P::MaxChannels; ++c)
-        for (int d = 0; d < P::Days; ++d)
+        for (int d = 0; d < P::Days; ++d) {
+            // The plan block starts at record offset 4.
+            const int day = P::day(c, d) - P::PlanBlock;
             for (int p = 0; p < P::Periods; ++p) {
-                const int off = planPeriod(c, d, p);
-                const int32_t flags = i32(b, n, off + P::PFlags);
-                const int32_t sh = i32(b, n, off + P::PStartHour), sm = i32(b, n, off + P::PStartMinute),
-                              ss = i32(b, n, off + P::PStartSecond);
-                const int32_t eh = i32(b, n, off + P::PEndHour), em = i32(b, n, off + P::PEndMinute),
-                              es = i32(b, n, off + P::PEndSecond);
+                const P::Period v = P::readPeriod(b + day, P::DaySize, p);
+                const P::PeriodField* bad = P::outOfRange(v);
                 const char* why = nullptr;
-                if (flags & ~(P::FlagMotion | P::FlagAlarm | P::FlagRegular))
-                    why = "unknown record type";
-                else if (sh < 0 || sh > 23 || sm < 0 || sm > 59 || ss < 0 || ss > 59)
-                    why = "start time out of range";
-                else if (eh < 0 || eh > 24 || em < 0 || em > 59 || es < 0 || es > 59)
-                    why = "end time out of range";
-                else if (eh == 24 && (em != 0 || es != 0))
+                if (bad)
+                    why = bad->part == P::PeriodPart::Types   ? "unknown record type"
+                        : bad->part == P::PeriodPart::Start ? "start time out of range"
+                                                            : "end time out of range";
+                else if (v.endHour == 24 && (v.endMinute != 0 || v.endSecond != 0))
                     why = "end after 24:00:00";
                 if (why)
                     return QStringLiteral("channel %1 day %2 period %3: %4").arg(c).arg(d).arg(p).arg(QLatin1String(why));
             }
+        }
     return QString();
 }
 
