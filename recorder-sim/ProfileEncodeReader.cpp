@@ -263,18 +263,24 @@ void ProfileEncodeReader::choices(const QJsonArray& a, const QString& path, int 
 
 void ProfileEncodeReader::netStream(const QJsonObject& o, const QString& path, int index, QByteArray* config)
 {
+    namespace F = EncodeFields;
+    using F::Id;
     p.keys(o, path, {"compression", "width", "height", "fps", "quality", "rateControl", "bitRate"});
-    char* b = config->data();
-    const int n = config->size();
     const int off = E::NeBlocks + index * E::NetStreamSize;
-    setI32(b, n, off + E::NsCompression, p.code(o.value(QStringLiteral("compression")), ProfileParser::at(path, "compression"),
-                                                kNetCompressions, 0, 255));
-    setI32(b, n, off + E::NsWidth, int32_t(p.required(o, "width", path, 0, 8192)));
-    setI32(b, n, off + E::NsHeight, int32_t(p.required(o, "height", path, 0, 8192)));
-    setI32(b, n, off + E::NsFrameRate, int32_t(p.required(o, "fps", path, 0, 255)));
-    setI32(b, n, off + E::NsQuality, p.code(o, "quality", path, kNetQuality, 1, 0, 5));
-    setI32(b, n, off + E::NsRateControl, p.code(o, "rateControl", path, kRateControl, 0, 0, 255));
-    setI32(b, n, off + E::NsBitRate, int32_t(p.required(o, "bitRate", path, 0, 1 << 20)));
+    const auto put = [&](Id id, qint64 v) {
+        setI32(config->data(), config->size(), off + F::find(F::Stream::Network, id)->offset, int32_t(v));
+    };
+    // A camera's stream is described as the camera has it, which may be what the recorder would
+    // refuse from a page (an unknown compression, a rate control without a name): its ranges
+    // are wider than the table's.
+    put(Id::Compression,
+        p.code(o.value(QStringLiteral("compression")), ProfileParser::at(path, "compression"), kNetCompressions, 0, 255));
+    put(Id::Width, p.required(o, "width", path, 0, 8192));
+    put(Id::Height, p.required(o, "height", path, 0, 8192));
+    put(Id::FrameRate, p.required(o, "fps", path, 0, 255));
+    put(Id::Quality, p.code(o, "quality", path, kNetQuality, 1, 0, 5));
+    put(Id::RateControl, p.code(o, "rateControl", path, kRateControl, 0, 0, 255));
+    put(Id::BitRate, p.required(o, "bitRate", path, 0, 1 << 20));
 }
 
 }
