@@ -329,6 +329,13 @@ private Q_SLOTS:
             QCOMPARE(entry.contains(QLatin1String("network channels only")), network && !local);
             QCOMPARE(entry.contains(QLatin1String("Not a field of a local sub stream")), local && local->mainOnly);
         }
+        // The ranges the page gives are what the fields' bytes hold.
+        const Field& bitRate = *F::find(Stream::Local, Id::BitRate);
+        const Field& fps = *F::find(Stream::Local, Id::FrameRate);
+        QVERIFY(section.contains(QStringLiteral("On a local channel every integer is 0..%1, \\fBbitRate\\fR 0..%2")
+                                     .arg(F::storedMax(fps)).arg(F::storedMax(bitRate))));
+        QVERIFY(F::storedMin(*F::find(Stream::Network, Id::BitRate)) == -(int64_t(1) << 31)
+                && section.contains(QLatin1String("on a network channel\nany 32-bit integer")));
     }
 };
 
