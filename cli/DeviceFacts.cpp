@@ -15,16 +15,98 @@ namespace RB = RecordBytes;
 namespace V = VersionRecord;
 namespace T = TcpIpRecord;
 namespace S = StorageRecord;
+
+namespace {
+
+// A text holds at most 512 bytes of the recorder's, each of which may read as a three-byte
+// replacement character.
+constexpr int MaxText = 3 * 512;
+constexpr qint64 MaxI32 = 0x7FFFFFFF;
+
+enum class Type { Text, Integer, Macs, Disks };
+
+// The facts a document's device section may hold, in the order they are checked.
+struct Fact {
+    const char* name;
+    Type type;
+    qint64 min, max;   // of an integer
+};
+const Fact kFacts[] = {
+    {"serial", Type::Text, 0, 0},
+    {"version", Type::Text, 0, 0},
+    {"model", Type::Text, 0, 0},
+    {"deviceType", Type::Text, 0, 0},
+    {"mode", Type::Text, 0, 0},
+    {"channels", Type::Integer, 0, 255},
+    {"videoInputs", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"audioInputs", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"alarmInputs", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"alarmOutputs", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"videoStandard", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"localChannels", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"networkChannels", Type::Integer, -MaxI32 - 1, MaxI32},
+    {"networkCards", Type::Integer, 0, T::MaxCards},
+    {"macs", Type::Macs, 0, 0},
+    {"disks", Type::Disks, 0, 0},
+};
+
+void checkMacs(const QJsonValue& value, const QString& mpath, JsonCheck& check)
+{
+    const QJsonObject macs = check.object(value, mpath);
+    for (auto it = macs.begin(); it != macs.end() && !check.failed(); ++it) {
+        check.number(it.key(), mpath, T::MaxCards);
+        check.string(it.value(), JsonCheck::at(mpath, it.key()), MaxText);
+    }
+}
+
+void checkDisks(const QJsonValue& disks, const QString& dpath, JsonCheck& check)
+{
+    if (!disks.isArray() || disks.toArray().size() > S::Lists * S::MaxEntries) {
+        check.fail(dpath, QStringLiteral("expected a list of at most %1 disks").arg(S::Lists * S::MaxEntries));
+        return;
+    }
+    const QJsonArray list = disks.toArray();
+    for (int i = 0; i < list.size() && !check.failed(); ++i) {
+        const QString p = dpath + QStringLiteral("[%1]").arg(i);
+        const QJsonObject disk = check.object(list.at(i), p);
+        check.keys(disk, p, {"list", "disk", "status", "mode", "freeMB", "totalMB"});
+        const struct {
+            const char* key;
+            qint64 min, max;
+        } numbers[] = {{"list", 1, S::Lists},
+                       {"disk", 1, 0xFF + 1}, // a one-byte disk number, shown from 1
+                       {"freeMB", 0, 0xFFFFFFFFLL},
+                       {"totalMB", 0, 0xFFFFFFFFLL}};
+        for (const auto& f : numbers)
+            if (disk.contains(QLatin1String(f.key)) && !check.failed())
+                check.integer(disk.value(QLatin1String(f.key)), JsonCheck::at(p, QLatin1String(f.key)), f.min, f.max);
+        if (disk.contains(QLatin1String("status")) && !check.failed())
+            check.coded(ValueNames::Kind::DiskStatus, disk.value(QLatin1String("status")),
+                        JsonCheck::at(p, QStringLiteral("status")), 0, 255);
+        if (disk.contains(QLatin1String("mode")) && !check.failed())
+            check.coded(ValueNames::Kind::DiskMode, disk.value(QLatin1String("mode")), JsonCheck::at(p, QStringLiteral("mode")),
+                        0, 255);
+    }
+}
+
+} // namespace
+
+QStringList DeviceFacts::names()
+{
+    QStringList out;
+    for (const Fact& f : kFacts)
+        out << QLatin1String(f.name);
+    return out;
+}
+
 QJsonObject DeviceFacts::versionPage(const QByteArray& r)
 {
     const char* b = r.constData();
     const int n = r.size();
-    return QJsonObject{{QStringLiteral("serial"), RB::utf8Text(b, n, V::Serial, V::SerialSize)},
-                       {QStringLiteral("version"), RB::utf8Text(b, n, V::Version, V::VersionSize)},
-                       {QStringLiteral("videoInputs"), RB::i32(b, n, V::VideoInputs)},
-                       {QStringLiteral("audioInputs"), RB::i32(b, n, V::AudioInputs)},
-                       {QStringLiteral("alarmInputs"), RB::i32(b, n, V::AlarmInputs)},
-                       {QStringLiteral("alarmOutputs"), RB::i32(b, n, V::AlarmOutputs)}};
+    QJsonObject o;
+    for (const V::Field& f : V::Fields)
+        o.insert(QLatin1String(f.name), f.text ? QJsonValue(RB::utf8Text(b, n, f.offset, f.size)) : QJsonValue(RB::i32(b, n, f.offset)));
+    return o;
 }
 
 QJsonObject DeviceFacts::storagePage(const QByteArray& r)
@@ -87,61 +169,18 @@ QJsonObject DeviceFacts::decode(const RecordSet& records)
 
 void DeviceFacts::check(const QJsonObject& facts, const QString& path, JsonCheck& check)
 {
-    check.keys(facts, path, {"channels", "serial", "version", "videoInputs", "audioInputs", "alarmInputs", "alarmOutputs",
-                             "model", "deviceType", "mode", "videoStandard", "localChannels", "networkChannels",
-                             "networkCards", "macs", "disks"});
-    // A text holds at most 512 bytes of the recorder's, each of which may read as a three-byte
-    // replacement character.
-    constexpr int MaxText = 3 * 512;
-    constexpr qint64 MaxI32 = 0x7FFFFFFF;
-    for (const char* key : {"serial", "version", "model", "deviceType", "mode"})
-        if (facts.contains(QLatin1String(key)) && !check.failed())
-            check.string(facts.value(QLatin1String(key)), JsonCheck::at(path, QLatin1String(key)), MaxText);
-    if (facts.contains(QLatin1String("channels")) && !check.failed())
-        check.integer(facts.value(QLatin1String("channels")), JsonCheck::at(path, QStringLiteral("channels")), 0, 255);
-    for (const char* key : {"videoInputs", "audioInputs", "alarmInputs", "alarmOutputs", "videoStandard", "localChannels",
-                            "networkChannels"})
-        if (facts.contains(QLatin1String(key)) && !check.failed())
-            check.integer(facts.value(QLatin1String(key)), JsonCheck::at(path, QLatin1String(key)), -MaxI32 - 1, MaxI32);
-    if (facts.contains(QLatin1String("networkCards")) && !check.failed())
-        check.integer(facts.value(QLatin1String("networkCards")), JsonCheck::at(path, QStringLiteral("networkCards")), 0,
-                      T::MaxCards);
-    if (facts.contains(QLatin1String("macs")) && !check.failed()) {
-        const QString mpath = JsonCheck::at(path, QStringLiteral("macs"));
-        const QJsonObject macs = check.object(facts.value(QLatin1String("macs")), mpath);
-        for (auto it = macs.begin(); it != macs.end() && !check.failed(); ++it) {
-            check.number(it.key(), mpath, T::MaxCards);
-            check.string(it.value(), JsonCheck::at(mpath, it.key()), MaxText);
-        }
-    }
-    if (facts.contains(QLatin1String("disks")) && !check.failed()) {
-        const QString dpath = JsonCheck::at(path, QStringLiteral("disks"));
-        const QJsonValue disks = facts.value(QLatin1String("disks"));
-        if (!disks.isArray() || disks.toArray().size() > S::Lists * S::MaxEntries) {
-            check.fail(dpath, QStringLiteral("expected a list of at most %1 disks").arg(S::Lists * S::MaxEntries));
-            return;
-        }
-        const QJsonArray list = disks.toArray();
-        for (int i = 0; i < list.size() && !check.failed(); ++i) {
-            const QString p = dpath + QStringLiteral("[%1]").arg(i);
-            const QJsonObject disk = check.object(list.at(i), p);
-            check.keys(disk, p, {"list", "disk", "status", "mode", "freeMB", "totalMB"});
-            const struct {
-                const char* key;
-                qint64 min, max;
-            } numbers[] = {{"list", 1, S::Lists},
-                           {"disk", 1, 0xFF + 1}, // a one-byte disk number, shown from 1
-                           {"freeMB", 0, 0xFFFFFFFFLL},
-                           {"totalMB", 0, 0xFFFFFFFFLL}};
-            for (const auto& f : numbers)
-                if (disk.contains(QLatin1String(f.key)) && !check.failed())
-                    check.integer(disk.value(QLatin1String(f.key)), JsonCheck::at(p, QLatin1String(f.key)), f.min, f.max);
-            if (disk.contains(QLatin1String("status")) && !check.failed())
-                check.coded(ValueNames::Kind::DiskStatus, disk.value(QLatin1String("status")),
-                            JsonCheck::at(p, QStringLiteral("status")), 0, 255);
-            if (disk.contains(QLatin1String("mode")) && !check.failed())
-                check.coded(ValueNames::Kind::DiskMode, disk.value(QLatin1String("mode")), JsonCheck::at(p, QStringLiteral("mode")),
-                            0, 255);
+    check.keys(facts, path, names());
+    for (const Fact& f : kFacts) {
+        const QString key = QLatin1String(f.name);
+        if (!facts.contains(key) || check.failed())
+            continue;
+        const QJsonValue v = facts.value(key);
+        const QString p = JsonCheck::at(path, key);
+        switch (f.type) {
+        case Type::Text: check.string(v, p, MaxText); break;
+        case Type::Integer: check.integer(v, p, f.min, f.max); break;
+        case Type::Macs: checkMacs(v, p, check); break;
+        case Type::Disks: checkDisks(v, p, check); break;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 struct RecordSet;
 class JsonCheck;
@@ -17,6 +18,8 @@ public:
     // The facts of the version or storage page alone, for show --page.
     static QJsonObject versionPage(const QByteArray& record);
     static QJsonObject storagePage(const QByteArray& record);
+    // The fields a device section may hold, in the order check() checks them.
+    static QStringList names();
     // Every field with its type and range, an unknown one refused, as the settings are.
     static void check(const QJsonObject& facts, const QString& path, JsonCheck& check);
     // Empty when the file's model and channel count (where it has them) match the recorder's.

@@ -1,10 +1,13 @@
 #include "cli/EncodeSettings.h"
 
 #include "cli/JsonCheck.h"
+#include "records/EncodeFields.h"
 #include "records/EncodeRecord.h"
 #include "records/RecordBytes.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace L = EncodeLayout;
@@ -36,34 +39,62 @@ struct Channels {
     }
 };
 
-QJsonObject localStream(const EncodeRecord& r, int ch, bool main)
+namespace F = EncodeFields;
+
+Kind kindOf(F::Values values)
 {
-    const int s = EncodeRecord::streamOf(main);
-    QJsonObject o{{QStringLiteral("on"), ValueNames::flagToJson(r.streamOn(ch, s))},
-                  {QStringLiteral("rateControl"), ValueNames::toJson(Kind::RateControl, r.rateControl(ch, s))},
-                  {QStringLiteral("fps"), int(r.frameRate(ch, s))},
-                  {QStringLiteral("resolution"), ValueNames::toJson(Kind::Resolution, r.resolution(ch, s))},
-                  {QStringLiteral("quality"), ValueNames::toJson(Kind::LocalQuality, r.quality(ch, s))},
-                  {QStringLiteral("bitRate"), int(r.bitRate(ch, s))},
-                  {QStringLiteral("audio"), ValueNames::flagToJson(r.audio(ch, s))}};
-    if (main)
-        o.insert(QStringLiteral("compression"), ValueNames::toJson(Kind::LocalCompression, r.compression(ch, s)));
+    switch (values) {
+    case F::Values::LocalCompression: return Kind::LocalCompression;
+    case F::Values::NetCompression: return Kind::NetCompression;
+    case F::Values::LocalQuality: return Kind::LocalQuality;
+    case F::Values::NetQuality: return Kind::NetQuality;
+    case F::Values::Resolution: return Kind::Resolution;
+    case F::Values::RateControl:
+    case F::Values::Flag:
+    case F::Values::Number: break;
+    }
+    return Kind::RateControl;
+}
+
+QJsonValue toJson(const F::Field& f, int value)
+{
+    if (f.values == F::Values::Flag)
+        return ValueNames::flagToJson(value);
+    if (f.values == F::Values::Number)
+        return value;
+    return ValueNames::toJson(kindOf(f.values), value);
+}
+
+// The document value V of field F within MIN..MAX; a fault in CHECK when it is not one.
+int fromJson(const F::Field& f, const QJsonValue& v, const QString& path, int64_t min, int64_t max, JsonCheck& check)
+{
+    if (f.values == F::Values::Flag)
+        return check.flag(v, path, int(max));
+    if (f.values == F::Values::Number)
+        return int(check.integer(v, path, min, max));
+    return check.coded(kindOf(f.values), v, path, int(min), int(max));
+}
+
+// STREAM as the record stores it: MainStream or a sub entry of a local channel, MainStream or
+// 0 of a network stream.
+QJsonObject streamJson(const EncodeRecord& r, F::Stream kind, int index, bool main)
+{
+    const int stream = EncodeRecord::streamOf(main);
+    QJsonObject o;
+    for (const F::Field& f : F::all())
+        if (f.stream == kind && (main || !f.mainOnly))
+            o.insert(QLatin1String(f.name), toJson(f, r.value(f, index, stream)));
     return o;
 }
 
-QJsonObject netStream(const EncodeRecord& r, int i, bool main)
+QStringList streamKeys()
 {
-    return QJsonObject{{QStringLiteral("compression"), ValueNames::toJson(Kind::NetCompression, r.netCompression(main, i))},
-                       {QStringLiteral("width"), r.netWidth(main, i)},
-                       {QStringLiteral("height"), r.netHeight(main, i)},
-                       {QStringLiteral("fps"), r.netFrameRate(main, i)},
-                       {QStringLiteral("quality"), ValueNames::toJson(Kind::NetQuality, r.netQuality(main, i))},
-                       {QStringLiteral("rateControl"), ValueNames::toJson(Kind::RateControl, r.netRateControl(main, i))},
-                       {QStringLiteral("bitRate"), r.netBitRate(main, i)}};
+    QStringList keys;
+    for (const F::Field& f : F::all())
+        if (!keys.contains(QLatin1String(f.name)))
+            keys << QLatin1String(f.name);
+    return keys;
 }
-
-constexpr int MaxI32 = 0x7FFFFFFF;
-constexpr int MinI32 = -MaxI32 - 1;
 
 // Without a record the channel's kind is unknown, so each field is checked against the
 // widest form it may take; with one, against the channel's own.
@@ -72,68 +103,47 @@ enum class StreamKind { Unknown, Local, Network };
 void applyStream(const QJsonObject& o, const QString& path, StreamKind kind, bool main, int index, EncodeRecord* r,
                  JsonCheck& check)
 {
-    check.keys(o, path, {"on", "rateControl", "fps", "compression", "resolution", "quality", "bitRate", "audio", "width",
-                         "height"});
-    const bool local = kind == StreamKind::Local;
-    const bool network = kind == StreamKind::Network;
+    check.keys(o, path, streamKeys());
     const int s = EncodeRecord::streamOf(main);
     for (auto it = o.begin(); it != o.end() && !check.failed(); ++it) {
-        const QString key = it.key();
-        const QString p = JsonCheck::at(path, key);
+        const QByteArray key = it.key().toLatin1();
+        const QString p = JsonCheck::at(path, it.key());
         const QJsonValue v = it.value();
-        const bool localOnly = key == QLatin1String("on") || key == QLatin1String("resolution") || key == QLatin1String("audio");
-        const bool netOnly = key == QLatin1String("width") || key == QLatin1String("height");
-        if (network && localOnly) {
+        const F::Field* local = F::find(F::Stream::Local, key.constData());
+        const F::Field* network = F::find(F::Stream::Network, key.constData());
+        if (kind == StreamKind::Network && !network) {
             check.fail(p, QStringLiteral("not a setting of a network channel"));
             return;
         }
-        if (local && (netOnly || (!main && key == QLatin1String("compression")))) {
+        if (kind == StreamKind::Local && (!local || (!main && local->mainOnly))) {
             check.fail(p, main ? QStringLiteral("not a setting of a local channel")
                                : QStringLiteral("not a setting of a local sub stream"));
             return;
         }
-        // A local stream holds bytes (and a 16-bit bit rate), a network stream 32-bit values.
-        const int lo = local ? 0 : MinI32;
-        const int byteMax = local ? 255 : MaxI32;
-        if (key == QLatin1String("on") || key == QLatin1String("audio")) {
-            const uint8_t b = uint8_t(check.flag(v, p, 255));
-            if (r && !check.failed())
-                key == QLatin1String("on") ? r->setStreamOn(index, s, b) : r->setAudio(index, s, b);
-        } else if (key == QLatin1String("rateControl")) {
-            const int c = check.coded(Kind::RateControl, v, p, lo, byteMax);
-            if (r && !check.failed())
-                network ? r->setNetRateControl(main, index, c) : r->setRateControl(index, s, uint8_t(c));
-        } else if (key == QLatin1String("fps")) {
-            const int c = int(check.integer(v, p, lo, byteMax));
-            if (r && !check.failed())
-                network ? r->setNetFrameRate(main, index, c) : r->setFrameRate(index, s, uint8_t(c));
-        } else if (key == QLatin1String("compression")) {
-            // Both tables share "H264" and "H265"; a name of either is taken until the kind is known.
+        if (kind == StreamKind::Local)
+            network = nullptr;
+        else if (kind == StreamKind::Network)
+            local = nullptr;
+        // An unknown kind takes what either kind's bytes hold, named as a local setting.
+        const F::Field& f = local ? *local : *network;
+        int64_t lo = std::numeric_limits<int64_t>::max();
+        int64_t hi = std::numeric_limits<int64_t>::min();
+        for (const F::Field* k : {local, network})
+            if (k) {
+                lo = std::min(lo, F::storedMin(*k));
+                hi = std::max(hi, F::storedMax(*k));
+            }
+        const F::Field* used = &f;
+        // Both compression tables share "H264" and "H265"; a name of either is taken until the kind is known.
+        if (local && network && f.id == F::Id::Compression) {
             int c = 0;
             QString why;
-            if (local || (!network && ValueNames::fromJson(Kind::LocalCompression, v, lo, byteMax, &c, &why)))
-                c = check.coded(Kind::LocalCompression, v, p, lo, byteMax);
-            else
-                c = check.coded(Kind::NetCompression, v, p, lo, byteMax);
-            if (r && !check.failed())
-                network ? r->setNetCompression(main, index, c) : r->setCompression(index, s, uint8_t(c));
-        } else if (key == QLatin1String("resolution")) {
-            const int c = check.coded(Kind::Resolution, v, p, 0, 255);
-            if (r && !check.failed())
-                r->setResolution(index, s, uint8_t(c));
-        } else if (key == QLatin1String("quality")) {
-            const int c = check.coded(network ? Kind::NetQuality : Kind::LocalQuality, v, p, lo, byteMax);
-            if (r && !check.failed())
-                network ? r->setNetQuality(main, index, c) : r->setQuality(index, s, uint8_t(c));
-        } else if (key == QLatin1String("bitRate")) {
-            const int c = int(check.integer(v, p, lo, local ? 65535 : MaxI32));
-            if (r && !check.failed())
-                network ? r->setNetBitRate(main, index, c) : r->setBitRate(index, s, uint16_t(c));
-        } else {
-            const int c = int(check.integer(v, p, lo, byteMax));
-            if (r && !check.failed())
-                key == QLatin1String("width") ? r->setNetWidth(main, index, c) : r->setNetHeight(main, index, c);
+            if (!ValueNames::fromJson(kindOf(local->values), v, int(lo), int(hi), &c, &why))
+                used = network;
         }
+        const int c = fromJson(*used, v, p, lo, hi, check);
+        if (r && !check.failed())
+            r->setValue(f, index, s, c);
     }
 }
 
@@ -145,17 +155,17 @@ QJsonObject EncodeSettings::decode(const QByteArray& record)
     const Channels ch(r);
     QJsonObject channels;
     for (int c = 0; c < ch.local; ++c) {
-        QJsonObject o{{QStringLiteral("main"), localStream(r, c, true)}};
+        QJsonObject o{{QStringLiteral("main"), streamJson(r, F::Stream::Local, c, true)}};
         if (ch.hasSub)
-            o.insert(QStringLiteral("sub"), localStream(r, c, false));
+            o.insert(QStringLiteral("sub"), streamJson(r, F::Stream::Local, c, false));
         channels.insert(QString::number(c + 1), o);
     }
     for (int i = 0; i < ch.network; ++i) {
         QJsonObject o;
         if (ch.netStreamOpen(r, true, i))
-            o.insert(QStringLiteral("main"), netStream(r, i, true));
+            o.insert(QStringLiteral("main"), streamJson(r, F::Stream::Network, i, true));
         if (ch.netStreamOpen(r, false, i))
-            o.insert(QStringLiteral("sub"), netStream(r, i, false));
+            o.insert(QStringLiteral("sub"), streamJson(r, F::Stream::Network, i, false));
         if (!o.isEmpty())
             channels.insert(QString::number(ch.localCount + i + 1), o);
     }

@@ -16,16 +16,25 @@ int channelCount(const QByteArray& record)
     return qBound(0, RB::i32(record.constData(), record.size(), P::ChannelCount), int(P::MaxChannels));
 }
 
-struct Period {
-    int flags = 0;
-    int sh = 0, sm = 0, ss = 0, eh = 0, em = 0, es = 0;
-};
+using Period = P::Period;
+
+QString startText(const Period& p) { return ValueNames::timeText(p.startHour, p.startMinute, p.startSecond); }
+QString endText(const Period& p) { return ValueNames::timeText(p.endHour, p.endMinute, p.endSecond); }
 
 QJsonObject periodJson(const Period& p)
 {
     return QJsonObject{{QStringLiteral("types"), QJsonArray::fromStringList(ValueNames::typeNames(p.flags))},
-                       {QStringLiteral("start"), ValueNames::timeText(p.sh, p.sm, p.ss)},
-                       {QStringLiteral("end"), ValueNames::timeText(p.eh, p.em, p.es)}};
+                       {QStringLiteral("start"), startText(p)},
+                       {QStringLiteral("end"), endText(p)}};
+}
+
+// Whether every field of PART is one the recorder takes.
+bool takes(const Period& p, P::PeriodPart part)
+{
+    for (const P::PeriodField& f : P::PeriodFields)
+        if (f.part == part && (p.*f.value < f.min || p.*f.value > f.max))
+            return false;
+    return true;
 }
 
 Period readPeriod(const QJsonValue& v, const QString& path, JsonCheck& check)
@@ -58,9 +67,10 @@ Period readPeriod(const QJsonValue& v, const QString& path, JsonCheck& check)
     const QString end = check.string(o.value(QLatin1String("end")), epath, 8);
     if (check.failed())
         return out;
-    if (!ValueNames::parseTime(start, &out.sh, &out.sm, &out.ss) || out.sh > 23)
+    if (!ValueNames::parseTime(start, &out.startHour, &out.startMinute, &out.startSecond)
+        || !takes(out, P::PeriodPart::Start))
         check.fail(spath, QStringLiteral("expected HH:MM:SS from 00:00:00 to 23:59:59"));
-    else if (!ValueNames::parseTime(end, &out.eh, &out.em, &out.es))
+    else if (!ValueNames::parseTime(end, &out.endHour, &out.endMinute, &out.endSecond) || !takes(out, P::PeriodPart::End))
         check.fail(epath, QStringLiteral("expected HH:MM:SS from 00:00:00 to 24:00:00"));
     return out;
 }
@@ -68,22 +78,15 @@ Period readPeriod(const QJsonValue& v, const QString& path, JsonCheck& check)
 // The recorder stores a period that ends before it starts as it is, so a backup holding one
 // still restores; but it was hardly meant, and the fix (two periods) is named. The period is
 // counted by its position in the day's list, the slot a changed day writes it to.
-void warnIfReversed(const Period& v, const QString& path, int channel, int day, int position, JsonCheck& check)
+void warnIfReversed(const Period& period, const QString& path, int channel, int day, int position, JsonCheck& check)
 {
-    P::Period period;
-    period.startHour = v.sh;
-    period.startMinute = v.sm;
-    period.startSecond = v.ss;
-    period.endHour = v.eh;
-    period.endMinute = v.em;
-    period.endSecond = v.es;
     if (!PlanRules::endsBeforeStart(period))
         return;
-    const QString start = ValueNames::timeText(v.sh, v.sm, v.ss);
-    const QString end = ValueNames::timeText(v.eh, v.em, v.es);
+    const QString start = startText(period);
+    const QString end = endText(period);
     const QString dayName = ValueNames::dayName(day);
     // An end of 00:00:00 leaves nothing for the next day: the period was meant to run to midnight.
-    const QString fix = v.eh == 0 && v.em == 0 && v.es == 0
+    const QString fix = period.endHour == 0 && period.endMinute == 0 && period.endSecond == 0
                             ? QStringLiteral("to record until midnight, end it at 24:00:00")
                             : QStringLiteral("to record past midnight, split it into %1-24:00:00 on %2 and 00:00:00-%3 on %4")
                                   .arg(start, dayName, end, ValueNames::dayName((day + 1) % P::Days));
@@ -96,19 +99,8 @@ void warnIfReversed(const Period& v, const QString& path, int channel, int day, 
 
 void writeDay(QByteArray* record, int c, int d, const QVector<Period>& periods)
 {
-    char* r = record->data();
-    const int n = record->size();
-    for (int p = 0; p < P::Periods; ++p) {
-        const Period v = p < periods.size() ? periods.at(p) : Period();
-        const int off = P::period(c, d, p);
-        RB::setI32(r, n, off + P::PFlags, v.flags);
-        RB::setI32(r, n, off + P::PStartHour, v.sh);
-        RB::setI32(r, n, off + P::PStartMinute, v.sm);
-        RB::setI32(r, n, off + P::PStartSecond, v.ss);
-        RB::setI32(r, n, off + P::PEndHour, v.eh);
-        RB::setI32(r, n, off + P::PEndMinute, v.em);
-        RB::setI32(r, n, off + P::PEndSecond, v.es);
-    }
+    for (int p = 0; p < P::Periods; ++p)
+        P::setPeriod(record->data(), record->size(), c, d, p, p < periods.size() ? periods.at(p) : Period());
 }
 
 } // namespace
@@ -116,23 +108,13 @@ void writeDay(QByteArray* record, int c, int d, const QVector<Period>& periods)
 QJsonArray RecordPlanSettings::decodeDay(const QByteArray& record, int c, int d)
 {
     QJsonArray periods;
-    const char* r = record.constData();
-    const int n = record.size();
     for (int p = 0; p < P::Periods; ++p) {
-        const int off = P::period(c, d, p);
-        Period v;
-        v.flags = RB::i32(r, n, off + P::PFlags);
+        const Period v = P::period(record.constData(), record.size(), c, d, p);
         if (v.flags == 0)
             continue;
-        v.sh = RB::i32(r, n, off + P::PStartHour);
-        v.sm = RB::i32(r, n, off + P::PStartMinute);
-        v.ss = RB::i32(r, n, off + P::PStartSecond);
-        v.eh = RB::i32(r, n, off + P::PEndHour);
-        v.em = RB::i32(r, n, off + P::PEndMinute);
-        v.es = RB::i32(r, n, off + P::PEndSecond);
         QJsonObject period = periodJson(v);
-        if (v.flags & ~(P::FlagRegular | P::FlagMotion | P::FlagAlarm))
-            period.insert(QStringLiteral("otherFlags"), v.flags & ~(P::FlagRegular | P::FlagMotion | P::FlagAlarm));
+        if (v.flags & ~P::AllTypes)
+            period.insert(QStringLiteral("otherFlags"), v.flags & ~P::AllTypes);
         periods.append(period);
     }
     return periods;

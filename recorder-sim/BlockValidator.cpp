@@ -3,6 +3,7 @@
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/SimLayout.h"
 #include "records/DeviceBlocks.h"
+#include "records/EncodeFields.h"
 #include "records/EncodeLayout.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
@@ -57,31 +58,48 @@ QString address(const char* b, int n, const TcpIpFields::Field& f, int offset, b
     return QLatin1String(f.deviceName) + " '" + QString::fromLatin1(t) + (mask ? "' is not a mask" : "' is not a dotted quad");
 }
 
-// The plan block starts at record offset 4; these are offsets inside the block.
-constexpr int planPeriod(int c, int d, int p) { return P::period(c, d, p) - P::PlanBlock; }
-
 int maxLocalFps(const DeviceImage& device)
 {
     // Per-channel mode lets the large resolutions run at 30 frames whatever the standard.
     return (device.videoStandard == 1 || device.channelMode) ? 30 : 25;
 }
 
+// A stream field's value as the block stores it.
+int32_t fieldValue(const char* b, int n, int offset, const EncodeFields::Field& f)
+{
+    return f.width == 1 ? u8(b, n, offset + f.offset) : f.width == 2 ? u16(b, n, offset + f.offset) : i32(b, n, offset + f.offset);
+}
+
+// The recorder's words for a local stream field outside what it takes.
+QString localRefusal(const EncodeFields::Field& f, int value, int maxFps)
+{
+    using EncodeFields::Id;
+    switch (f.id) {
+    case Id::RateControl: return QStringLiteral("rate control must be 0 (CBR) or 1 (VBR)");
+    case Id::FrameRate: return QStringLiteral("frame rate above %1").arg(maxFps);
+    case Id::Quality: return QStringLiteral("quality code above %1").arg(f.max);
+    case Id::Resolution: return QStringLiteral("resolution code above %1").arg(f.max);
+    default: return QStringLiteral("%1 %2").arg(QLatin1String(f.name)).arg(value);
+    }
+}
+
 // what: the stream's name, made only when the stream is refused.
 template <typename Name>
 QString checkStream(const QByteArray& block, int offset, Name what, const DeviceImage& device, bool main)
 {
+    namespace F = EncodeFields;
     const char* b = block.constData();
     const int n = block.size();
-    if (u8(b, n, offset + E::StRateControl) > 1)
-        return what() + ": rate control must be 0 (CBR) or 1 (VBR)";
-    if (u8(b, n, offset + E::StFrameRate) > maxLocalFps(device))
-        return what() + QStringLiteral(": frame rate above %1").arg(maxLocalFps(device));
-    if (u8(b, n, offset + E::StQuality) > 6)
-        return what() + ": quality code above 6";
-    const uint8_t res = u8(b, n, offset + E::StResolution);
-    if (res > 31)
-        return what() + ": resolution code above 31";
+    for (const F::Field& f : F::all()) {
+        if (f.stream != F::Stream::Local || (f.mainOnly && !main))
+            continue;
+        const int32_t v = fieldValue(b, n, offset, f);
+        const int64_t max = f.rule == F::Rule::FrameRate ? maxLocalFps(device) : f.max;
+        if (v < f.min || v > max)
+            return what() + ": " + localRefusal(f, v, maxLocalFps(device));
+    }
     if (main) {
+        const uint8_t res = u8(b, n, offset + E::StResolution);
         if (!(device.mainResolutionMask & (1u << res)))
             return what() + QStringLiteral(": resolution %1 not offered").arg(res);
         const uint8_t comp = u8(b, n, offset + E::StCompression);
@@ -204,6 +222,39 @@ bool offeredSize(const QByteArray& ability, int i, const QByteArray& block, cons
     return false;
 }
 
+// Why a changed network stream at OFF is refused; empty when it is taken. offered: whether the
+// camera lists the stream's picture size for its compression.
+template <typename Offered>
+QString checkNetStream(const char* b, int n, int off, int maxFps, int maxBitRate, Offered offered)
+{
+    namespace F = EncodeFields;
+    const auto value = [&](F::Id id) { return i32(b, n, off + F::find(F::Stream::Network, id)->offset); };
+    for (const F::Field& f : F::all()) {
+        if (f.stream != F::Stream::Network)
+            continue;
+        const int32_t v = i32(b, n, off + f.offset);
+        const int64_t max = f.rule == F::Rule::FrameRate ? maxFps : f.rule == F::Rule::BitRate ? maxBitRate : f.max;
+        if (v < f.min || v > max) {
+            switch (f.id) {
+            case F::Id::Compression: return QStringLiteral("compression %1 unknown").arg(v);
+            case F::Id::Width:
+            case F::Id::Height:
+                return QStringLiteral("picture size %1x%2").arg(value(F::Id::Width)).arg(value(F::Id::Height));
+            case F::Id::FrameRate: return QStringLiteral("frame rate %1").arg(v);
+            case F::Id::Quality: return QStringLiteral("quality %1").arg(v);
+            case F::Id::RateControl: return QStringLiteral("rate control %1").arg(v);
+            case F::Id::BitRate: return QStringLiteral("bit rate %1").arg(v);
+            default: return QStringLiteral("%1 %2").arg(QLatin1String(f.name)).arg(v);
+            }
+        }
+        // The size is looked up once both its halves are in range.
+        if (f.id == F::Id::Height && !offered())
+            return QStringLiteral("picture size %1x%2 not offered for compression %3")
+                .arg(value(F::Id::Width)).arg(value(F::Id::Height)).arg(value(F::Id::Compression));
+    }
+    return QString();
+}
+
 QString BlockValidator::localEncode(const QByteArray& block, const DeviceImage& device)
 {
     if (block.size() != B::LocalEncodeSize)
@@ -255,28 +306,9 @@ QString BlockValidator::netEncodeConfig(const QByteArray& block, const QByteArra
             maxFps = qMax(maxFps, i32(ability.constData(), ability.size(), ch + E::NcMaxFps));
             maxBitRate = qMax(maxBitRate, i32(ability.constData(), ability.size(), ch + E::NcMaxBitRate));
         }
-        auto name = [i] { return QStringLiteral("network index %1").arg(i); };
-        const int comp = i32(b, n, off + E::NsCompression);
-        const int width = i32(b, n, off + E::NsWidth);
-        const int height = i32(b, n, off + E::NsHeight);
-        const int fps = i32(b, n, off + E::NsFrameRate);
-        const int quality = i32(b, n, off + E::NsQuality);
-        const int rc = i32(b, n, off + E::NsRateControl);
-        const int rate = i32(b, n, off + E::NsBitRate);
-        if (comp < 0 || comp > 4)
-            return name() + QStringLiteral(": compression %1 unknown").arg(comp);
-        if (width < 1 || width > 8192 || height < 1 || height > 8192)
-            return name() + QStringLiteral(": picture size %1x%2").arg(width).arg(height);
-        if (!offeredSize(ability, i, block, current, off))
-            return name() + QStringLiteral(": picture size %1x%2 not offered for compression %3").arg(width).arg(height).arg(comp);
-        if (fps < 0 || fps > maxFps)
-            return name() + QStringLiteral(": frame rate %1").arg(fps);
-        if (quality < 0 || quality > 5)
-            return name() + QStringLiteral(": quality %1").arg(quality);
-        if (rc < 0 || rc > 1)
-            return name() + QStringLiteral(": rate control %1").arg(rc);
-        if (rate < 0 || rate > maxBitRate)
-            return name() + QStringLiteral(": bit rate %1").arg(rate);
+        const QString why = checkNetStream(b, n, off, maxFps, maxBitRate, [&] { return offeredSize(ability, i, block, current, off); });
+        if (!why.isEmpty())
+            return QStringLiteral("network index %1: ").arg(i) + why;
     }
     return QString();
 }
@@ -286,28 +318,24 @@ QString BlockValidator::recordPlan(const QByteArray& block)
     if (block.size() != B::RecordPlanSize)
         return QStringLiteral("record plan block has %1 bytes").arg(block.size());
     const char* b = block.constData();
-    const int n = block.size();
     for (int c = 0; c < P::MaxChannels; ++c)
-        for (int d = 0; d < P::Days; ++d)
+        for (int d = 0; d < P::Days; ++d) {
+            // The plan block starts at record offset 4.
+            const int day = P::day(c, d) - P::PlanBlock;
             for (int p = 0; p < P::Periods; ++p) {
-                const int off = planPeriod(c, d, p);
-                const int32_t flags = i32(b, n, off + P::PFlags);
-                const int32_t sh = i32(b, n, off + P::PStartHour), sm = i32(b, n, off + P::PStartMinute),
-                              ss = i32(b, n, off + P::PStartSecond);
-                const int32_t eh = i32(b, n, off + P::PEndHour), em = i32(b, n, off + P::PEndMinute),
-                              es = i32(b, n, off + P::PEndSecond);
+                const P::Period v = P::readPeriod(b + day, P::DaySize, p);
+                const P::PeriodField* bad = P::outOfRange(v);
                 const char* why = nullptr;
-                if (flags & ~(P::FlagMotion | P::FlagAlarm | P::FlagRegular))
-                    why = "unknown record type";
-                else if (sh < 0 || sh > 23 || sm < 0 || sm > 59 || ss < 0 || ss > 59)
-                    why = "start time out of range";
-                else if (eh < 0 || eh > 24 || em < 0 || em > 59 || es < 0 || es > 59)
-                    why = "end time out of range";
-                else if (eh == 24 && (em != 0 || es != 0))
+                if (bad)
+                    why = bad->part == P::PeriodPart::Types   ? "unknown record type"
+                        : bad->part == P::PeriodPart::Start ? "start time out of range"
+                                                            : "end time out of range";
+                else if (v.endHour == 24 && (v.endMinute != 0 || v.endSecond != 0))
                     why = "end after 24:00:00";
                 if (why)
                     return QStringLiteral("channel %1 day %2 period %3: %4").arg(c).arg(d).arg(p).arg(QLatin1String(why));
             }
+        }
     return QString();
 }
 

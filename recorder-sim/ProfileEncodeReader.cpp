@@ -4,6 +4,7 @@
 #include "recorder-sim/ProfileParser.h"
 #include "recorder-sim/SimLayout.h"
 #include "records/DeviceBlocks.h"
+#include "records/EncodeFields.h"
 #include "records/EncodeLayout.h"
 #include "records/RecordBytes.h"
 
@@ -160,17 +161,27 @@ void ProfileEncodeReader::localChannels(const QJsonObject& o, const QString& pat
 
 void ProfileEncodeReader::stream(const QJsonObject& o, const QString& path, char* block, int offset)
 {
+    namespace F = EncodeFields;
+    using F::Id;
     p.keys(o, path, {"on", "rateControl", "fps", "compression", "resolution", "quality", "bitRate", "audio"});
     const int n = B::LocalEncodeSize;
-    setU8(block, n, offset + E::StOn, p.boolean(o, "on", path, true) ? 1 : 0);
-    setU8(block, n, offset + E::StRateControl, uint8_t(p.code(o, "rateControl", path, kRateControl, 0, 0, 1)));
-    setU8(block, n, offset + E::StFrameRate, uint8_t(p.required(o, "fps", path, 0, 255)));
-    setU8(block, n, offset + E::StCompression, uint8_t(p.code(o, "compression", path, kLocalCompressions, 7, 0, 255)));
-    setU8(block, n, offset + E::StResolution,
-          uint8_t(p.code(o.value(QStringLiteral("resolution")), ProfileParser::at(path, "resolution"), kResolutions, 0, 31)));
-    setU8(block, n, offset + E::StQuality, uint8_t(p.code(o, "quality", path, kLocalQuality, 4, 0, 6)));
-    setU16(block, n, offset + E::StBitRate, uint16_t(p.required(o, "bitRate", path, 0, 65535)));
-    setU8(block, n, offset + E::StAudio, p.boolean(o, "audio", path, false) ? 1 : 0);
+    // A profile describes a recorder, so each value is one the recorder takes.
+    const auto field = [](Id id) { return *F::find(F::Stream::Local, id); };
+    const auto put = [&](Id id, qint64 v) {
+        const F::Field f = field(id);
+        f.width == 2 ? setU16(block, n, offset + f.offset, uint16_t(v)) : setU8(block, n, offset + f.offset, uint8_t(v));
+    };
+    const auto lo = [&](Id id) { return int(field(id).min); };
+    const auto hi = [&](Id id) { return int(field(id).max); };
+    put(Id::On, p.boolean(o, "on", path, true) ? 1 : 0);
+    put(Id::RateControl, p.code(o, "rateControl", path, kRateControl, 0, lo(Id::RateControl), hi(Id::RateControl)));
+    put(Id::FrameRate, p.required(o, "fps", path, lo(Id::FrameRate), hi(Id::FrameRate)));
+    put(Id::Compression, p.code(o, "compression", path, kLocalCompressions, 7, lo(Id::Compression), hi(Id::Compression)));
+    put(Id::Resolution, p.code(o.value(QStringLiteral("resolution")), ProfileParser::at(path, "resolution"), kResolutions,
+                               lo(Id::Resolution), hi(Id::Resolution)));
+    put(Id::Quality, p.code(o, "quality", path, kLocalQuality, 4, lo(Id::Quality), hi(Id::Quality)));
+    put(Id::BitRate, p.required(o, "bitRate", path, lo(Id::BitRate), hi(Id::BitRate)));
+    put(Id::Audio, p.boolean(o, "audio", path, false) ? 1 : 0);
 }
 
 void ProfileEncodeReader::networkChannels(const QJsonObject& o, const QString& path)
@@ -252,18 +263,24 @@ void ProfileEncodeReader::choices(const QJsonArray& a, const QString& path, int 
 
 void ProfileEncodeReader::netStream(const QJsonObject& o, const QString& path, int index, QByteArray* config)
 {
+    namespace F = EncodeFields;
+    using F::Id;
     p.keys(o, path, {"compression", "width", "height", "fps", "quality", "rateControl", "bitRate"});
-    char* b = config->data();
-    const int n = config->size();
     const int off = E::NeBlocks + index * E::NetStreamSize;
-    setI32(b, n, off + E::NsCompression, p.code(o.value(QStringLiteral("compression")), ProfileParser::at(path, "compression"),
-                                                kNetCompressions, 0, 255));
-    setI32(b, n, off + E::NsWidth, int32_t(p.required(o, "width", path, 0, 8192)));
-    setI32(b, n, off + E::NsHeight, int32_t(p.required(o, "height", path, 0, 8192)));
-    setI32(b, n, off + E::NsFrameRate, int32_t(p.required(o, "fps", path, 0, 255)));
-    setI32(b, n, off + E::NsQuality, p.code(o, "quality", path, kNetQuality, 1, 0, 5));
-    setI32(b, n, off + E::NsRateControl, p.code(o, "rateControl", path, kRateControl, 0, 0, 255));
-    setI32(b, n, off + E::NsBitRate, int32_t(p.required(o, "bitRate", path, 0, 1 << 20)));
+    const auto put = [&](Id id, qint64 v) {
+        setI32(config->data(), config->size(), off + F::find(F::Stream::Network, id)->offset, int32_t(v));
+    };
+    // A camera's stream is described as the camera has it, which may be what the recorder would
+    // refuse from a page (an unknown compression, a rate control without a name): its ranges
+    // are wider than the table's.
+    put(Id::Compression,
+        p.code(o.value(QStringLiteral("compression")), ProfileParser::at(path, "compression"), kNetCompressions, 0, 255));
+    put(Id::Width, p.required(o, "width", path, 0, 8192));
+    put(Id::Height, p.required(o, "height", path, 0, 8192));
+    put(Id::FrameRate, p.required(o, "fps", path, 0, 255));
+    put(Id::Quality, p.code(o, "quality", path, kNetQuality, 1, 0, 5));
+    put(Id::RateControl, p.code(o, "rateControl", path, kRateControl, 0, 0, 255));
+    put(Id::BitRate, p.required(o, "bitRate", path, 0, 1 << 20));
 }
 
 }

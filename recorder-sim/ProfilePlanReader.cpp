@@ -60,15 +60,12 @@ void ProfilePlanReader::read(const QJsonObject& root)
                 p.fail(ProfileParser::at(kp, "types"), QStringLiteral("expected an array of regular, motion, alarm"));
             const QJsonArray types = tv.toArray();
             for (int t = 0; t < types.size(); ++t)
-                flags |= p.code(types.at(t), ProfileParser::item(ProfileParser::at(kp, "types"), t), kRecordTypes, 0, 7);
-            int32_t v[6] = {0, 0, 0, 0, 0, 0};
-            p.time(period, "start", kp, &v[0], &v[1], &v[2]);
-            p.time(period, "end", kp, &v[3], &v[4], &v[5]);
-            const int off = k * P::PeriodSize;
-            setI32(day.data(), P::DaySize, off + P::PFlags, flags);
-            const int fields[] = {P::PStartHour, P::PStartMinute, P::PStartSecond, P::PEndHour, P::PEndMinute, P::PEndSecond};
-            for (int f = 0; f < 6; ++f)
-                setI32(day.data(), P::DaySize, off + fields[f], v[f]);
+                flags |= p.code(types.at(t), ProfileParser::item(ProfileParser::at(kp, "types"), t), kRecordTypes, 0, P::AllTypes);
+            P::Period v;
+            v.flags = flags;
+            p.time(period, "start", kp, &v.startHour, &v.startMinute, &v.startSecond);
+            p.time(period, "end", kp, &v.endHour, &v.endMinute, &v.endSecond);
+            P::writePeriod(day.data(), P::DaySize, k, v);
         }
         for (int c : channels)
             for (int dd : days)

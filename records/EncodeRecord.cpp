@@ -1,5 +1,6 @@
 #include "records/EncodeRecord.h"
 
+#include "records/EncodeFields.h"
 #include "records/RecordBytes.h"
 
 #include <algorithm>
@@ -306,6 +307,26 @@ void EncodeRecord::setNetLocked(bool main, int i, int32_t v)
     if (inRange(i, L::MaxNetChannels)) writeI32(configBase(main) + L::NeLocked + 4 * i, v);
 }
 
+long long EncodeRecord::fieldOffset(const EncodeFields::Field& f, int index, int stream)
+{
+    const long long base = f.stream == EncodeFields::Stream::Local ? streamOffset(index, stream)
+                                                                   : netBlockOffset(stream == MainStream, index);
+    return base < 0 ? Invalid : base + f.offset;
+}
+int32_t EncodeRecord::value(const EncodeFields::Field& f, int index, int stream) const
+{
+    const long long o = fieldOffset(f, index, stream);
+    if (o < 0) return 0;
+    return f.width == 1 ? readU8(o) : f.width == 2 ? RB::u16(m_bytes.data(), Size, o) : readI32(o);
+}
+void EncodeRecord::setValue(const EncodeFields::Field& f, int index, int stream, int32_t v)
+{
+    const long long o = fieldOffset(f, index, stream);
+    if (o < 0) return;
+    if (f.width == 1) writeU8(o, uint8_t(v));
+    else if (f.width == 2) RB::setU16(m_bytes.data(), Size, o, uint16_t(v));
+    else writeI32(o, v);
+}
 long long EncodeRecord::netBlockOffset(bool main, int i)
 {
     if (!inRange(i, L::MaxNetChannels)) return Invalid;

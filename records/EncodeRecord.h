@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace EncodeFields { struct Field; }
+
 class EncodeRecord
 {
 public:
@@ -86,6 +88,12 @@ public:
     uint8_t audio(int ch, int stream) const;        void setAudio(int ch, int stream, uint8_t v);
     static int streamOf(bool main) { return main ? MainStream : 0; }
 
+    // A stream setting of the field table: of local channel INDEX and STREAM as above, or of
+    // network index INDEX with STREAM MainStream for its main stream and 0 for its sub stream.
+    // The value is the field's unsigned bytes, or its signed word.
+    int32_t value(const EncodeFields::Field& f, int index, int stream) const;
+    void setValue(const EncodeFields::Field& f, int index, int stream, int32_t v);
+
     // NetEncodeAbility of the main (main = true) or sub streams, network index i (0..31).
     bool netNoChoices(bool main, int i) const;      void setNetNoChoices(bool main, int i, int32_t v);
     int32_t netChoiceCount(bool main, int i) const; void setNetChoiceCount(bool main, int i, int32_t v);
@@ -117,6 +125,7 @@ private:
     static long long streamOffset(int ch, int stream);
     static long long netChoiceOffset(bool main, int i, int k);
     static long long netBlockOffset(bool main, int i);
+    static long long fieldOffset(const EncodeFields::Field& f, int index, int stream);
     uint8_t streamByte(int ch, int stream, int field) const;
     void setStreamByte(int ch, int stream, int field, uint8_t v);
     int32_t netField(bool main, int i, int field) const;

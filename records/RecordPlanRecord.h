@@ -77,36 +77,54 @@ inline const unsigned char* dayBlock(const void* record, int size, int c, int d)
     return dayBlock(const_cast<void*>(record), size, c, d);
 }
 
+// A period's fields described once: the settings document's name for the value they make up
+// ("types", or the hour, minute and second of "start" and "end"), where each lies in the
+// period, and what the recorder takes. That an end of 24 has no minutes or seconds, and the
+// order of start and end, are rules of their own (PlanRules).
+enum class PeriodPart { Types, Start, End };
+struct PeriodField {
+    const char* name;
+    PeriodPart part;
+    int offset;                 // int32 in the period
+    int32_t Period::*value;
+    int32_t min, max;
+};
+constexpr int AllTypes = FlagMotion | FlagAlarm | FlagRegular;
+constexpr int PeriodFieldCount = 7;
+inline constexpr PeriodField PeriodFields[PeriodFieldCount] = {
+    {"types", PeriodPart::Types, PFlags, &Period::flags, 0, AllTypes},
+    {"start", PeriodPart::Start, PStartHour, &Period::startHour, 0, 23},
+    {"start", PeriodPart::Start, PStartMinute, &Period::startMinute, 0, 59},
+    {"start", PeriodPart::Start, PStartSecond, &Period::startSecond, 0, 59},
+    {"end", PeriodPart::End, PEndHour, &Period::endHour, 0, 24},
+    {"end", PeriodPart::End, PEndMinute, &Period::endMinute, 0, 59},
+    {"end", PeriodPart::End, PEndSecond, &Period::endSecond, 0, 59},
+};
+
 // Period p of a day block of daySize bytes; a bad index or short block reads all zero.
 inline Period readPeriod(const void* dayBytes, int daySize, int p)
 {
     Period v;
     if (!validPeriod(p))
         return v;
-    const int o = dayPeriod(p);
-    using RecordBytes::i32;
-    v.flags = i32(dayBytes, daySize, o + PFlags);
-    v.startHour = i32(dayBytes, daySize, o + PStartHour);
-    v.startMinute = i32(dayBytes, daySize, o + PStartMinute);
-    v.startSecond = i32(dayBytes, daySize, o + PStartSecond);
-    v.endHour = i32(dayBytes, daySize, o + PEndHour);
-    v.endMinute = i32(dayBytes, daySize, o + PEndMinute);
-    v.endSecond = i32(dayBytes, daySize, o + PEndSecond);
+    for (const PeriodField& f : PeriodFields)
+        v.*f.value = RecordBytes::i32(dayBytes, daySize, dayPeriod(p) + f.offset);
     return v;
 }
 inline void writePeriod(void* dayBytes, int daySize, int p, const Period& v)
 {
     if (!validPeriod(p) || !RecordBytes::fits(daySize, dayPeriod(p), PeriodSize))
         return;
-    const int o = dayPeriod(p);
-    using RecordBytes::setI32;
-    setI32(dayBytes, daySize, o + PFlags, v.flags);
-    setI32(dayBytes, daySize, o + PStartHour, v.startHour);
-    setI32(dayBytes, daySize, o + PStartMinute, v.startMinute);
-    setI32(dayBytes, daySize, o + PStartSecond, v.startSecond);
-    setI32(dayBytes, daySize, o + PEndHour, v.endHour);
-    setI32(dayBytes, daySize, o + PEndMinute, v.endMinute);
-    setI32(dayBytes, daySize, o + PEndSecond, v.endSecond);
+    for (const PeriodField& f : PeriodFields)
+        RecordBytes::setI32(dayBytes, daySize, dayPeriod(p) + f.offset, v.*f.value);
+}
+// The first field of PERIOD outside what the recorder takes; null when there is none.
+inline const PeriodField* outOfRange(const Period& period)
+{
+    for (const PeriodField& f : PeriodFields)
+        if (period.*f.value < f.min || period.*f.value > f.max)
+            return &f;
+    return nullptr;
 }
 
 // Period p of day d of channel c in a whole record.

@@ -11,6 +11,21 @@ constexpr int AlarmOutputs = 12;
 constexpr int Serial = 16;      constexpr int SerialSize = 128;
 constexpr int Version = 144;    constexpr int VersionSize = 128;
 constexpr int Reserved = 272;   constexpr int ReservedSize = 1024;
+
+// The fields a reader shows, by their names in orvconfig-cli's device facts: a text that ends
+// at its first NUL or at the field's end, or an int32.
+struct Field {
+    const char* name;
+    int offset;
+    int size;
+    bool text;
+};
+constexpr int FieldCount = 6;
+inline constexpr Field Fields[FieldCount] = {
+    {"serial", Serial, SerialSize, true},      {"version", Version, VersionSize, true},
+    {"videoInputs", VideoInputs, 4, false},    {"audioInputs", AudioInputs, 4, false},
+    {"alarmInputs", AlarmInputs, 4, false},    {"alarmOutputs", AlarmOutputs, 4, false},
+};
 }
 
 #endif

@@ -6,8 +6,8 @@
 #include "records/RecordBytes.h"
 #include "records/TcpIpFields.h"
 #include "records/TcpIpRecord.h"
+#include "support/ManualPage.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
@@ -207,13 +207,8 @@ private Q_SLOTS:
 
     void theManualPageNamesEveryField()
     {
-        QFile f(QStringLiteral(ORV_SOURCE_DIR "/docs/man/orvconfig-settings.5"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString page = QString::fromUtf8(f.readAll());
-        const int from = page.indexOf(QLatin1String(".SS settings.tcpip"));
-        const int to = page.indexOf(QLatin1String(".SS "), from + 1);
-        QVERIFY(from >= 0 && to > from);
-        const QString section = page.mid(from, to - from);
+        const QString section = ManualPage::section(QStringLiteral("orvconfig-settings.5"), QStringLiteral("settings.tcpip"));
+        QVERIFY(!section.isEmpty());
         for (const Field& field : TcpIpFields::all())
             QVERIFY2(section.contains(QStringLiteral("\\fB%1\\fR").arg(QLatin1String(field.name))), field.name);
     }
