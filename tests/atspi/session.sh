@@ -41,15 +41,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number that no other session on this machine holds.
-for n in $(seq 90 160); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "${pids[-1]}" 2>/dev/null; then display=":$n"; break; fi
-  fi
+# A display number that no other session holds: Xvfb takes the first free one under its own lock
+# and writes it to the descriptor, so two suites starting at once never share a display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 300); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[-1]}" 2>/dev/null || break
+  sleep 0.1
 done
+n=$(tr -dc '0-9' <"$work/display")
+[ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "${pids[-1]}" 2>/dev/null && display=":$n"
 [ -n "$display" ] || skip "no Xvfb display could be started"
 export DISPLAY=$display
 
