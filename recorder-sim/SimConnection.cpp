@@ -209,6 +209,7 @@ void SimConnection::checkProof(const Frame& frame, const LoginMessages::Auth& au
     m_requests.reset(new SessionRequests(m_model, m_session.role));
     m_state = State::LoggedIn;
     m_timer->start(m_limits.idleLimitMs);
+    emit loggedIn();
     answer(frame.reply(KV_LOGIN_OK, m_model.loginInfo()), faults, false, false);
 }
 

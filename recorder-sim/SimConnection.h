@@ -52,6 +52,8 @@ public:
 
 signals:
     void finished(sim::SimConnection* connection);
+    // The login succeeded: the connection no longer holds a pre-login place.
+    void loggedIn();
 
 private slots:
     void onReadyRead();

@@ -4,18 +4,23 @@
 #include "recorder-sim/SimConnection.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace sim {
 
 SimServer::SimServer(DeviceModel& model, std::function<SimFaults()> faults, const SimLimits& limits,
-                     QObject* parent)
+                     std::shared_ptr<PendingBudget> budget, QObject* parent)
     : QObject(parent), m_model(model), m_faults(std::move(faults)), m_limits(limits), m_server(new QTcpServer(this)),
-      m_gate(limits)
+      m_gate(limits),
+      m_budget(budget ? std::move(budget) : PendingBudget::forOpenFileLimit(1, limits.maxPending))
 {
     m_clock.start();
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
+    // Qt stops accepting after an accept error; nothing else would start it again.
+    connect(m_server, &QTcpServer::acceptError, this, &SimServer::onAcceptError);
 }
 
 SimServer::~SimServer()
@@ -37,12 +42,23 @@ quint16 SimServer::port() const
     return m_server->serverPort();
 }
 
+void SimServer::onAcceptError()
+{
+    QTimer::singleShot(AcceptRetryMs, this, [this] {
+        if (m_server->isListening())
+            m_server->resumeAccepting();
+    });
+}
+
 void SimServer::shutdown()
 {
     m_server->close();
     const QSet<SimConnection*> connections = m_connections;
     m_connections.clear();
     m_reserved.clear();
+    m_budget->giveBack(m_borrowed);
+    m_borrowed = 0;
+    m_budget->giveBackConnections(connections.size());
     for (SimConnection* c : connections) {
         disconnect(c, nullptr, this, nullptr);
         c->close();
@@ -74,6 +90,23 @@ SimConnection* SimServer::victim(bool outsideReserve) const
     return chosen;
 }
 
+int SimServer::pendingCount() const
+{
+    int pending = 0;
+    for (SimConnection* c : qAsConst(m_connections))
+        pending += !c->isLoggedIn() && !c->isClosed();
+    return pending;
+}
+
+void SimServer::settle()
+{
+    const int beyond = std::max(0, pendingCount() - m_budget->share());
+    if (beyond < m_borrowed) {
+        m_budget->giveBack(m_borrowed - beyond);
+        m_borrowed = beyond;
+    }
+}
+
 bool SimServer::makeRoom(const QString& peer, bool remembered)
 {
     int pending = 0, outside = 0, ofPeer = 0;
@@ -101,7 +134,10 @@ bool SimServer::makeRoom(const QString& peer, bool remembered)
             return false;
         displace = v == StartupGate::Verdict::Displace;
     }
-    if (displace || pending >= m_limits.maxPending || m_connections.size() >= m_limits.maxConnections) {
+    // Beyond its share a recorder borrows from the process's pool; with none left it makes
+    // room among its own pending connections as at its own cap.
+    const bool overBudget = pending >= m_budget->share() && m_budget->poolLeft() <= 0;
+    if (displace || overBudget || pending >= m_limits.maxPending || m_connections.size() >= m_limits.maxConnections) {
         // A newcomer outside the reserve never ends a connection inside it.
         SimConnection* gone = victim(!remembered);
         if (!gone)
@@ -111,12 +147,28 @@ bool SimServer::makeRoom(const QString& peer, bool remembered)
     return m_connections.size() < m_limits.maxConnections;
 }
 
+bool SimServer::claimPlaces()
+{
+    // Beyond the share, a place from the process's pool; and always one of its connection
+    // places, so that a descriptor stays free to accept with.
+    const bool borrow = pendingCount() >= m_budget->share();
+    if (borrow && !m_budget->take())
+        return false;
+    if (!m_budget->takeConnection()) {
+        if (borrow)
+            m_budget->giveBack(1);
+        return false;
+    }
+    m_borrowed += borrow;
+    return true;
+}
+
 void SimServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const QString peer = SimConnection::peerKey(socket);
         const bool remembered = m_model.isRecentPeer(peer);
-        if (!makeRoom(peer, remembered)) {
+        if (!makeRoom(peer, remembered) || !claimPlaces()) {
             m_gate.ended(peer, m_clock.elapsed());
             socket->abort();
             socket->deleteLater();
@@ -127,6 +179,7 @@ void SimServer::onNewConnection()
         if (remembered)
             m_reserved.insert(c);
         connect(c, &SimConnection::finished, this, &SimServer::onFinished);
+        connect(c, &SimConnection::loggedIn, this, &SimServer::onLoggedIn);
     }
 }
 
@@ -135,8 +188,16 @@ void SimServer::onFinished(SimConnection* connection)
     if (!connection->hasLoggedIn())
         m_gate.ended(connection->peer(), m_clock.elapsed());
     m_reserved.remove(connection);
-    if (m_connections.remove(connection))
+    if (m_connections.remove(connection)) {
         connection->deleteLater();
+        m_budget->giveBackConnections(1);
+    }
+    settle();
+}
+
+void SimServer::onLoggedIn()
+{
+    settle();
 }
 
 }

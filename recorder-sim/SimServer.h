@@ -3,6 +3,7 @@
 #ifndef SIM_SIMSERVER_H
 #define SIM_SIMSERVER_H
 
+#include "recorder-sim/PendingBudget.h"
 #include "recorder-sim/SimFaults.h"
 #include "recorder-sim/SimLimits.h"
 #include "recorder-sim/StartupGate.h"
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QTcpServer;
 
@@ -25,8 +27,14 @@ class SimServer : public QObject
 {
     Q_OBJECT
 public:
+    // A failed accept (no descriptor left, say) is tried again this much later, not at once:
+    // the waiting connection keeps the listening socket readable, so at once would spin.
+    static constexpr int AcceptRetryMs = 100;
+
+    // budget: the process's pre-login places, shared with the other recorders it serves;
+    // null: a budget of this recorder's own under the process's open-file limit.
     SimServer(DeviceModel& model, std::function<SimFaults()> faults, const SimLimits& limits = SimLimits(),
-              QObject* parent = nullptr);
+              std::shared_ptr<PendingBudget> budget = nullptr, QObject* parent = nullptr);
     ~SimServer() override;
 
     bool listen(const QHostAddress& address, quint16 port, QString* error);
@@ -38,6 +46,8 @@ public:
 private slots:
     void onNewConnection();
     void onFinished(sim::SimConnection* connection);
+    void onLoggedIn();
+    void onAcceptError();
 
 private:
     // Ends a not-yet-logged-in connection when the newcomer from peer would exceed a limit;
@@ -47,6 +57,11 @@ private:
     // The pending connection to end for a newcomer: one of the peer holding the most, among
     // equals the one waiting longest; outsideReserve: only among those not in the reserve.
     SimConnection* victim(bool outsideReserve) const;
+    int pendingCount() const;
+    // The newcomer's places in the process's budget; false when there is none.
+    bool claimPlaces();
+    // Gives the pool back what this recorder no longer holds beyond its share.
+    void settle();
 
     DeviceModel& m_model;
     std::function<SimFaults()> m_faults;
@@ -56,6 +71,8 @@ private:
     QSet<SimConnection*> m_connections;
     QSet<SimConnection*> m_reserved; // admitted for an address that logged in lately
     StartupGate m_gate;
+    std::shared_ptr<PendingBudget> m_budget;
+    int m_borrowed = 0; // pre-login places held beyond the budget's share
     QElapsedTimer m_clock;
 };
 

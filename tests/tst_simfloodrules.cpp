@@ -2,6 +2,7 @@
 // reconnecting (start:rate:full), the newcomer's way in at the cap, and the bounded, aging
 // list of addresses that logged in, as the state file keeps it.
 #include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/PendingBudget.h"
 #include "recorder-sim/RecentPeers.h"
 #include "recorder-sim/StartupGate.h"
 #include "support/SimSession.h"
@@ -43,6 +44,9 @@ private slots:
     void recentPeersFromState_data();
     void recentPeersFromState();
     void stateFileCarriesLoginPeers();
+    void budgetUnderOpenFileLimit_data();
+    void budgetUnderOpenFileLimit();
+    void budgetPoolIsShared();
 };
 
 void TestSimFloodRules::dropPercent_data()
@@ -192,6 +196,61 @@ void TestSimFloodRules::stateFileCarriesLoginPeers()
     QVERIFY(!model.loadStateData(QJsonDocument(broken).toJson(), &error));
     QVERIFY2(error.contains(QStringLiteral("loginPeers")), qPrintable(error));
     QVERIFY(model.isRecentPeer(QStringLiteral("127.0.0.44")));
+}
+
+void TestSimFloodRules::budgetUnderOpenFileLimit_data()
+{
+    QTest::addColumn<qlonglong>("openFiles");   // -1: no limit
+    QTest::addColumn<int>("recorders");
+    QTest::addColumn<qlonglong>("connections");
+    QTest::addColumn<qlonglong>("preLogin");
+    QTest::addColumn<int>("share");
+    QTest::addColumn<int>("pool");
+    const int per = sim::SimLimits().maxPending;
+    // Descriptors left after the listeners and the process's own 64; half of them, at most
+    // 48 a recorder, for connections not logged in yet; half of those shared out for good.
+    QTest::newRow("one recorder, roomy") << 1048576LL << 1 << 1048511LL << 48LL << 24 << 24;
+    QTest::newRow("20 under 200") << 200LL << 20 << 116LL << 58LL << 1 << 38;
+    QTest::newRow("1000 under 20000") << 20000LL << 1000 << 18936LL << 9468LL << 4 << 5468;
+    QTest::newRow("150 under 256") << 256LL << 150 << 42LL << 21LL << 0 << 21;
+    QTest::newRow("no room at all") << 100LL << 50 << 0LL << 0LL << 0 << 0;
+    QTest::newRow("no limit") << -1LL << 3 << sim::PendingBudget::connectionsFor(-1, 3) << qlonglong(3 * per) << 24 << 72;
+}
+
+void TestSimFloodRules::budgetUnderOpenFileLimit()
+{
+    QFETCH(qlonglong, openFiles);
+    QFETCH(int, recorders);
+    QFETCH(qlonglong, connections);
+    QFETCH(qlonglong, preLogin);
+    QFETCH(int, share);
+    QFETCH(int, pool);
+    const auto made = sim::PendingBudget::forOpenFiles(openFiles, recorders, sim::SimLimits().maxPending);
+    const sim::PendingBudget& budget = *made;
+    QCOMPARE(qlonglong(budget.connections()), connections);
+    QCOMPARE(qlonglong(budget.total()), preLogin);
+    QCOMPARE(budget.share(), share);
+    QCOMPARE(budget.poolLeft(), pool);
+    // Shares and pool together never exceed the pre-login places, nor those the connections.
+    QVERIFY((long long)budget.share() * recorders + budget.poolLeft() <= budget.total());
+    QVERIFY(budget.total() <= budget.connections());
+}
+
+void TestSimFloodRules::budgetPoolIsShared()
+{
+    sim::PendingBudget budget(5, 4, 2, 48);
+    QCOMPARE(budget.share(), 1);
+    QCOMPARE(budget.poolLeft(), 2);
+    QVERIFY(budget.take() && budget.take());
+    QVERIFY(!budget.take());
+    budget.giveBack(1);
+    QVERIFY(budget.take());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(budget.takeConnection());
+    QVERIFY(!budget.takeConnection());
+    budget.giveBackConnections(2);
+    QVERIFY(budget.takeConnection() && budget.takeConnection());
+    QVERIFY(!budget.takeConnection());
 }
 
 QTEST_GUILESS_MAIN(TestSimFloodRules)
