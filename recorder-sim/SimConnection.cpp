@@ -27,7 +27,7 @@ QString SimConnection::peerKey(const QTcpSocket* socket)
 SimConnection::SimConnection(QTcpSocket* socket, DeviceModel& model, std::function<SimFaults()> faults,
                              const SimLimits& limits, quint64 serial, QObject* parent)
     : QObject(parent), m_socket(socket), m_model(model), m_faults(std::move(faults)), m_limits(limits),
-      m_serial(serial), m_peer(peerKey(socket)), m_timer(new QTimer(this))
+      m_serial(serial), m_peer(peerKey(socket)), m_source(m_peer), m_timer(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(256 * 1024);

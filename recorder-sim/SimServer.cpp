@@ -1,6 +1,6 @@
 #include "recorder-sim/SimServer.h"
 
-#include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/PeerPrefix.h"
 #include "recorder-sim/SimConnection.h"
 
 #include <QHash>
@@ -56,6 +56,7 @@ void SimServer::shutdown()
     const QSet<SimConnection*> connections = m_connections;
     m_connections.clear();
     m_reserved.clear();
+    m_adminReserved.clear();
     m_budget->giveBack(m_borrowed);
     m_borrowed = 0;
     m_budget->giveBackConnections(connections.size());
@@ -66,15 +67,16 @@ void SimServer::shutdown()
     }
 }
 
-SimConnection* SimServer::victim(bool outsideReserve) const
+SimConnection* SimServer::victim(Scope scope) const
 {
-    QHash<QString, SimConnection*> oldestOf; // per peer, its oldest connection not logged in
+    QHash<QString, SimConnection*> oldestOf; // per source, its oldest connection not logged in
     QHash<QString, int> pendingOf;
     for (SimConnection* c : qAsConst(m_connections)) {
-        if (c->isLoggedIn() || c->isClosed() || (outsideReserve && m_reserved.contains(c)))
+        if (c->isLoggedIn() || c->isClosed() || (scope == Scope::Outside && m_reserved.contains(c))
+            || (scope == Scope::NotAdmin && m_adminReserved.contains(c)))
             continue;
-        ++pendingOf[c->peer()];
-        SimConnection*& oldest = oldestOf[c->peer()];
+        ++pendingOf[c->source()];
+        SimConnection*& oldest = oldestOf[c->source()];
         if (!oldest || c->serial() < oldest->serial())
             oldest = c;
     }
@@ -107,17 +109,17 @@ void SimServer::settle()
     }
 }
 
-bool SimServer::makeRoom(const QString& peer, bool remembered)
+bool SimServer::makeRoom(const QString& source, DeviceModel::Remembered remembered)
 {
-    int pending = 0, outside = 0, ofPeer = 0;
+    int pending = 0, outside = 0, notAdmin = 0, ofPeer = 0;
     SimConnection* oldestOfPeer = nullptr;
     for (SimConnection* c : qAsConst(m_connections)) {
         if (c->isLoggedIn() || c->isClosed())
             continue;
         ++pending;
-        if (!m_reserved.contains(c))
-            ++outside;
-        if (c->peer() == peer) {
+        outside += !m_reserved.contains(c);
+        notAdmin += !m_adminReserved.contains(c);
+        if (c->source() == source) {
             ++ofPeer;
             if (!oldestOfPeer || c->serial() < oldestOfPeer->serial())
                 oldestOfPeer = c;
@@ -128,18 +130,23 @@ bool SimServer::makeRoom(const QString& peer, bool remembered)
         return m_connections.size() < m_limits.maxConnections;
     }
     bool displace = false;
-    if (!remembered) {
-        const StartupGate::Verdict v = m_gate.decide(peer, outside, m_clock.elapsed());
+    Scope scope = Scope::Any;
+    if (remembered == DeviceModel::Remembered::No) {
+        const StartupGate::Verdict v = m_gate.decide(source, outside, m_clock.elapsed());
         if (v == StartupGate::Verdict::Refuse)
             return false;
         displace = v == StartupGate::Verdict::Displace;
+        scope = Scope::Outside;
+    } else if (remembered == DeviceModel::Remembered::Yes) {
+        displace = notAdmin >= m_limits.maxPending - std::max(0, m_limits.adminReservedPending);
+        scope = Scope::NotAdmin;
     }
     // Beyond its share a recorder borrows from the process's pool; with none left it makes
     // room among its own pending connections as at its own cap.
     const bool overBudget = pending >= m_budget->share() && m_budget->poolLeft() <= 0;
     if (displace || overBudget || pending >= m_limits.maxPending || m_connections.size() >= m_limits.maxConnections) {
-        // A newcomer outside the reserve never ends a connection inside it.
-        SimConnection* gone = victim(!remembered);
+        // A newcomer outside a reserve never ends a connection inside it.
+        SimConnection* gone = victim(scope);
         if (!gone)
             return false;
         gone->close();
@@ -167,17 +174,22 @@ void SimServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const QString peer = SimConnection::peerKey(socket);
-        const bool remembered = m_model.isRecentPeer(peer);
-        if (!makeRoom(peer, remembered) || !claimPlaces()) {
-            m_gate.ended(peer, m_clock.elapsed());
+        const DeviceModel::Remembered remembered = m_model.remembered(peer);
+        // A remembered address counts by itself; others by their network.
+        const QString source = remembered == DeviceModel::Remembered::No ? PeerPrefix::of(peer) : peer;
+        if (!makeRoom(source, remembered) || !claimPlaces()) {
+            m_gate.ended(source, m_clock.elapsed());
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* c = new SimConnection(socket, m_model, m_faults, m_limits, ++m_accepted, this);
+        c->setSource(source);
         m_connections.insert(c);
-        if (remembered)
+        if (remembered != DeviceModel::Remembered::No)
             m_reserved.insert(c);
+        if (remembered == DeviceModel::Remembered::Administrator)
+            m_adminReserved.insert(c);
         connect(c, &SimConnection::finished, this, &SimServer::onFinished);
         connect(c, &SimConnection::loggedIn, this, &SimServer::onLoggedIn);
     }
@@ -186,8 +198,9 @@ void SimServer::onNewConnection()
 void SimServer::onFinished(SimConnection* connection)
 {
     if (!connection->hasLoggedIn())
-        m_gate.ended(connection->peer(), m_clock.elapsed());
+        m_gate.ended(connection->source(), m_clock.elapsed());
     m_reserved.remove(connection);
+    m_adminReserved.remove(connection);
     if (m_connections.remove(connection)) {
         connection->deleteLater();
         m_budget->giveBackConnections(1);

@@ -3,6 +3,7 @@
 #ifndef SIM_SIMSERVER_H
 #define SIM_SIMSERVER_H
 
+#include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/PendingBudget.h"
 #include "recorder-sim/SimFaults.h"
 #include "recorder-sim/SimLimits.h"
@@ -20,7 +21,6 @@ class QTcpServer;
 
 namespace sim {
 
-class DeviceModel;
 class SimConnection;
 
 class SimServer : public QObject
@@ -50,13 +50,18 @@ private slots:
     void onAcceptError();
 
 private:
-    // Ends a not-yet-logged-in connection when the newcomer from peer would exceed a limit;
-    // false when the newcomer is refused. remembered: peer logged in lately, so it may use
-    // the reserved pre-login slots.
-    bool makeRoom(const QString& peer, bool remembered);
-    // The pending connection to end for a newcomer: one of the peer holding the most, among
-    // equals the one waiting longest; outsideReserve: only among those not in the reserve.
-    SimConnection* victim(bool outsideReserve) const;
+    // Which pending connections a newcomer may end to make room: one from an address not
+    // remembered only those outside the reserve, one remembered for other accounts only those
+    // outside the administrators' reserve, an administrator's address any.
+    enum class Scope { Outside, NotAdmin, Any };
+
+    // Ends a not-yet-logged-in connection when the newcomer from source would exceed a
+    // limit; false when the newcomer is refused. remembered: the address logged in lately,
+    // so it may use the reserved pre-login slots.
+    bool makeRoom(const QString& source, DeviceModel::Remembered remembered);
+    // The pending connection to end for a newcomer: one of the source holding the most, among
+    // equals the one waiting longest, among those scope allows.
+    SimConnection* victim(Scope scope) const;
     int pendingCount() const;
     // The newcomer's places in the process's budget; false when there is none.
     bool claimPlaces();
@@ -70,6 +75,7 @@ private:
     QTcpServer* m_server;
     QSet<SimConnection*> m_connections;
     QSet<SimConnection*> m_reserved; // admitted for an address that logged in lately
+    QSet<SimConnection*> m_adminReserved; // ... that an administrator logged in from
     StartupGate m_gate;
     std::shared_ptr<PendingBudget> m_budget;
     int m_borrowed = 0; // pre-login places held beyond the budget's share
