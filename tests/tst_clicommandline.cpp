@@ -3,6 +3,7 @@
 // default number of workers.
 #include "cli/RecordSet.h"
 #include "client/DeviceClient.h"
+#include "recorder-sim/RecorderSim.h"
 #include "records/EncodeRecord.h"
 #include "support/CliHarness.h"
 #include "support/SimSession.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -203,6 +205,44 @@ private Q_SLOTS:
         QVERIFY2(r.exit == 0, r.out + r.err);
         QCOMPARE(r.json().value("status").toString(), QString("ok"));
         QCOMPARE(bitRate(), 1000);
+    }
+
+    // The copy the workers read lives in memory only: nothing in TMPDIR while they run, and
+    // nothing after the tool is killed.
+    void documentCopyLeavesNothingOnDisk()
+    {
+        startSim();
+        sim::SimFaults slow;
+        slow.delayMs = 3000;
+        m_session->recorder().setFaults(slow);
+        const QString hosts = m_dir.filePath("hosts-slow");
+        QVERIFY(CliHarness::writeFile(hosts, "127.0.0.1:" + QByteArray::number(m_session->port()) + " " + m_session->user() + "\n"));
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORV_PASSWORD", QString::fromLatin1(m_session->password()));
+        env.insert("TMPDIR", tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/orvconfig-cli", {"diff", "-", "--hosts", hosts});
+        QVERIFY(p.waitForStarted(HealthyMs));
+        p.write(Change);
+        p.closeWriteChannel();
+        const QString children = QString("/proc/%1/task/%1/children").arg(p.processId());
+        const auto workers = [&children] {
+            QFile f(children);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().simplified() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!workers().isEmpty(), HealthyMs);
+        const QByteArray running = workers();
+        const QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(HealthyMs));
+        for (const QByteArray& worker : running.split(' '))
+            ::kill(pid_t(worker.toLongLong()), SIGKILL);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+        const QStringList after = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(' ')));
     }
 
     void passwordFromStandardInput()
