@@ -102,8 +102,11 @@ private Q_SLOTS:
             QVERIFY(!variables.contains(password));
             copies << ProcessMemory::count(pid, password);
         }
+#if !defined(__SANITIZE_ADDRESS__)
+        // (The sanitizer's runtime keeps a copy of the environment it started with.)
         if (source == "twice")
             QVERIFY(ProcessMemory::count(twice.pid, second) <= 0);
+#endif
         for (qint64 pid : processes.mid(1))
             ::kill(pid_t(pid), SIGKILL);
         if (source == "twice")

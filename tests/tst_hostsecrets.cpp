@@ -97,7 +97,12 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     ProcessMemory::reap(spawned);
     host.kill();
     host.waitForFinished(HealthyMs);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer's runtime keeps a copy of the environment it started with.)
     QVERIFY(seconds <= 0);
+#else
+    Q_UNUSED(seconds)
+#endif
     if (copies < 0)
         QSKIP("this machine does not let a test read another process's memory");
 #if defined(__SANITIZE_ADDRESS__)

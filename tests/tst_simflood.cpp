@@ -295,10 +295,11 @@ void TestSimFlood::ownerKeepsPlaceFromViewersAddresses()
     const QStringList viewers = networks(100, 131);
     for (const QString& from : viewers)
         QCOMPARE(HandLogin::run(from, sim.port(), KV_LOGIN_MODE_NORMAL, "viewer", ViewerPassword), int(KV_LOGIN_OK));
-    // As many connections as those addresses may hold, each reconnecting from the next one.
+    // More connections than all pre-login places, each reconnecting from the next address.
     const sim::SimLimits limits;
     LoginFlood::Options crowd;
-    crowd.connections = limits.maxPendingPerPeer * int(viewers.size());
+    crowd.connections = 2 * int(viewers.size());
+    QVERIFY(crowd.connections > limits.maxPending);
     LoginFlood flood(viewers, sim.port(), greetingFor("viewer"), crowd);
     flood.start();
     QTRY_VERIFY_WITH_TIMEOUT(flood.closed() >= quint64(crowd.connections), HealthyMs);
