@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace sim {
 
 SimServer::SimServer(DeviceModel& model, std::function<SimFaults()> faults, const SimLimits& limits,
@@ -30,8 +32,13 @@ SimServer::~SimServer()
 
 bool SimServer::listen(const QHostAddress& address, quint16 port, QString* error)
 {
-    if (m_server->listen(address, port))
+    if (m_server->listen(address, port)) {
+        // Qt listens with a queue of 50: a crowd that reconnects at once can fill it, and the
+        // kernel then drops a newcomer's connect, which retries only a second or more later.
+        // Listening again only makes the queue longer (within the system's somaxconn).
+        ::listen(int(m_server->socketDescriptor()), AcceptQueue);
         return true;
+    }
     if (error)
         *error = m_server->errorString();
     return false;

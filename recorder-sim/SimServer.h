@@ -30,6 +30,8 @@ public:
     // A failed accept (no descriptor left, say) is tried again this much later, not at once:
     // the waiting connection keeps the listening socket readable, so at once would spin.
     static constexpr int AcceptRetryMs = 100;
+    // Connections the kernel may hold for this server before it accepts them.
+    static constexpr int AcceptQueue = 1024;
 
     // budget: the process's pre-login places, shared with the other recorders it serves;
     // null: a budget of this recorder's own under the process's open-file limit.
