@@ -4,6 +4,7 @@
 #include "cli/HostList.h"
 #include "cli/HostRunner.h"
 #include "cli/PasswordSource.h"
+#include "cli/SharedDocument.h"
 #include "secrets/PasswordPrompt.h"
 
 #include <QCommandLineParser>
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <sched.h>
@@ -307,17 +307,18 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
     }
 
     // Everything a worker needs, except the recorder and the password. A document read from
-    // standard input reaches the workers as a private copy that lasts as long as they run.
-    QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("orvconfig-cli-XXXXXX.json")));
+    // standard input reaches the workers as a private copy in memory that lasts as long as
+    // they run and leaves nothing on disk.
+    SharedDocument copy;
     QStringList common{req.command};
     if (documentFromStdin) {
-        const QByteArray text = req.document.toJson();
-        if (!copy.open() || copy.write(text) != text.size() || !copy.flush()) {
-            err << "orvconfig-cli: cannot keep the document for the workers: " << copy.errorString() << "\n";
+        QString why;
+        if (!copy.hold(req.document.toJson(), &why)) {
+            err << "orvconfig-cli: cannot keep the document for the workers: " << why << "\n";
             err.flush();
             return Cli::ExitFailed;
         }
-        common << copy.fileName();
+        common << copy.path();
     } else if (needsFile) {
         common << QFileInfo(req.filePath).absoluteFilePath();
     }

@@ -1,6 +1,7 @@
 #include "cli/PasswordSource.h"
 
 #include "secrets/PasswordPrompt.h"
+#include "secrets/SecretText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr int MaxPassword = 4096;
+// All standard input may hold, as for a document.
+constexpr qint64 MaxInput = 16 * 1024 * 1024;
 
 // Reads up to the first newline from fd; false on a read error. The buffer is reserved
 // whole first: a growing one would leave parts of the password in the blocks it outgrew.
@@ -36,6 +39,29 @@ bool readLine(int fd, QByteArray* line)
     return true;
 }
 
+// What a pipe holds after the password's line is read to its end and dropped, so that its
+// writer never meets a closed pipe; false past MaxInput bytes in all, read counted in.
+bool drain(int fd, qint64 read)
+{
+    char sink[4096];
+    qint64 total = read;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, sink, sizeof sink);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+        if (total > MaxInput) {
+            ok = false;
+            break;
+        }
+    }
+    SecretText::wipe(sink, sizeof sink);
+    return ok;
+}
+
 } // namespace
 
 bool PasswordSource::readFile(const QString& path, QByteArray* password, QString* error)
@@ -47,8 +73,13 @@ bool PasswordSource::readFile(const QString& path, QByteArray* password, QString
                                     "asked without echo");
             return false;
         }
-        if (readLine(STDIN_FILENO, password) && !password->isEmpty())
-            return true;
+        if (readLine(STDIN_FILENO, password) && !password->isEmpty()) {
+            if (drain(STDIN_FILENO, password->size() + 1))
+                return true;
+            wipePassword(password);
+            *error = QStringLiteral("--password-file -: more than %1 bytes on standard input").arg(MaxInput);
+            return false;
+        }
         wipePassword(password);
         *error = QStringLiteral("--password-file -: no password on the first line of standard input");
         return false;

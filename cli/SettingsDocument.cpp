@@ -3,6 +3,7 @@
 #include "cli/DeviceFacts.h"
 #include "cli/EncodeSettings.h"
 #include "cli/JsonCheck.h"
+#include "cli/JsonDepth.h"
 #include "cli/JsonDuplicates.h"
 #include "cli/RecordPlanSettings.h"
 #include "cli/RecordSet.h"
@@ -101,7 +102,20 @@ bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString*
         *error = QStringLiteral("%1: %2 bytes, larger than any settings document").arg(path).arg(f.size());
         return false;
     }
-    const QByteArray data = f.read(MaxDocumentBytes + 1);
+    // A pipe gives what has been written so far on each read: read to its end.
+    QByteArray data;
+    for (;;) {
+        const QByteArray chunk = f.read(MaxDocumentBytes + 1 - data.size());
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+        if (data.size() > MaxDocumentBytes)
+            break;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1: cannot read: %2").arg(name, f.errorString());
+        return false;
+    }
     if (data.size() > MaxDocumentBytes) {
         *error = QStringLiteral("%1: more than %2 bytes, larger than any settings document").arg(name).arg(MaxDocumentBytes);
         return false;
@@ -114,8 +128,18 @@ bool SettingsDocument::load(const QString& path, SettingsDocument* out, QString*
     return true;
 }
 
-bool SettingsDocument::parse(const QByteArray& data, SettingsDocument* out, QString* error, QString* field)
+bool SettingsDocument::parse(const QByteArray& bytes, SettingsDocument* out, QString* error, QString* field)
 {
+    // A byte-order mark (some editors write one) would make the duplicate search below see no
+    // JSON at all while Qt's parser skips it: it goes first, so every check reads the same.
+    const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const int tooDeep = JsonDepth::beyond(data, MaxDepth);
+    if (tooDeep >= 0) {
+        *error = QStringLiteral("nested deeper than %1 levels at offset %2; no settings document nests that deep")
+                     .arg(MaxDepth)
+                     .arg(tooDeep);
+        return false;
+    }
     // Which of two values was meant cannot be told, so neither is taken. Looked for first:
     // Qt's parser loses memory on an object or list given twice under one key.
     QString twice;

@@ -22,9 +22,13 @@ class JsonCheck;
 class SettingsDocument
 {
 public:
+    // A settings document nests some eight levels; far deeper is refused before it is built.
+    static constexpr int MaxDepth = 32;
+
     // Reads and checks a whole document; the error names the file, the field and the reason,
     // and field, when given, gets the field alone. Path "-" is standard input.
     static bool load(const QString& path, SettingsDocument* out, QString* error, QString* field = nullptr);
+    // A UTF-8 byte-order mark before the text is dropped first.
     static bool parse(const QByteArray& data, SettingsDocument* out, QString* error, QString* field = nullptr);
     static SettingsDocument fromRecorder(const RecordSet& records, const QString& address, int port);
 

@@ -3,8 +3,10 @@
 #include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/PeerPrefix.h"
 #include "recorder-sim/ProfileReader.h"
 
+#include <QDateTime>
 #include <QMessageAuthenticationCode>
 
 namespace sim {
@@ -88,10 +90,17 @@ AccountChallenge AccountState::challenge(const QString& user) const
     return c;
 }
 
+QString AccountState::source(const QString& account, const QString& peer) const
+{
+    if (!account.isEmpty() && m_image.loginPeers.containsFor(peer, account, QDateTime::currentSecsSinceEpoch()))
+        return peer;
+    return PeerPrefix::of(peer);
+}
+
 int AccountState::loginDelayMs(const QString& user, const QString& peer) const
 {
     const SimAccount* a = resolve(user);
-    return int(m_guard.waitMs(a ? a->user : QString(), peer, now()));
+    return int(m_guard.waitMs(source(a ? a->user : QString(), peer), now()));
 }
 
 int AccountState::login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
@@ -107,18 +116,19 @@ int AccountState::login(const QString& user, const QByteArray& serverNonce, cons
     const QByteArray expected = KvAuth::proof(a ? a->key : m_secret, serverNonce, clientNonce, user.toUtf8());
     const bool match = KvAuth::equalProof(expected, proof);
     if (!a) {
-        m_guard.failed(QString(), peer, now);
+        m_guard.failed(QString(), source(QString(), peer), now);
         return KV_LOGIN_UNKNOWN_USER;
     }
-    if (m_guard.locked(a->user, peer, now)) {
-        m_guard.failed(a->user, peer, now, true);
+    const QString from = source(a->user, peer);
+    if (m_guard.locked(a->user, from, now)) {
+        m_guard.failed(a->user, from, now, true);
         return KV_LOGIN_LOCKED;
     }
     if (!match) {
-        m_guard.failed(a->user, peer, now);
+        m_guard.failed(a->user, from, now);
         return KV_LOGIN_BAD_PASSWORD;
     }
-    m_guard.succeeded(a->user, peer);
+    m_guard.succeeded(a->user, from);
     if (!a->remote)
         return KV_LOGIN_INVALID_USER;
     const int limit = a->maxSessions > 0 ? a->maxSessions : m_image.maxSessions;
@@ -137,6 +147,12 @@ void AccountState::logout(const QString& account)
     if (SimAccount* a = find(account))
         if (a->sessions > 0)
             --a->sessions;
+}
+
+bool AccountState::isAdministrator(const QString& account) const
+{
+    const SimAccount* a = find(account);
+    return a && a->role == AccountRole::Administrator;
 }
 
 SimAccount* AccountState::find(const QString& user)

@@ -42,8 +42,12 @@ public:
     int login(const QString& user, const QByteArray& serverNonce, const QByteArray& clientNonce,
               const QByteArray& proof, const QString& peer, LoginSession* session);
     void logout(const QString& account);
+    bool isAdministrator(const QString& account) const;
 
 private:
+    // What the login guard counts peer's tries for account under: the address itself where
+    // the account logged in from lately, else the address's network.
+    QString source(const QString& account, const QString& peer) const;
     int64_t now() const { return m_clock ? m_clock() : m_started.elapsed(); }
     SimAccount* find(const QString& user);
     const SimAccount* find(const QString& user) const { return const_cast<AccountState*>(this)->find(user); }

@@ -179,10 +179,13 @@ int DeviceModel::login(const QString& user, const QByteArray& serverNonce, const
                        const QByteArray& proof, const QString& peer, LoginSession* session)
 {
     QMutexLocker lock(&d->mutex);
-    const int code = d->accounts.login(user, serverNonce, clientNonce, proof, peer, session);
+    LoginSession opened;
+    const int code = d->accounts.login(user, serverNonce, clientNonce, proof, peer, &opened);
     // A state that cannot be saved costs the address its place after a restart, not the login.
-    if (code == KV_LOGIN_OK && d->image.loginPeers.note(peer, QDateTime::currentSecsSinceEpoch()))
+    if (code == KV_LOGIN_OK && d->image.loginPeers.note(peer, opened.account, QDateTime::currentSecsSinceEpoch()))
         d->file.save(d->image);
+    if (code == KV_LOGIN_OK && session)
+        *session = opened;
     return code;
 }
 
@@ -190,6 +193,16 @@ bool DeviceModel::isRecentPeer(const QString& peer) const
 {
     QMutexLocker lock(&d->mutex);
     return d->image.loginPeers.contains(peer, QDateTime::currentSecsSinceEpoch());
+}
+
+DeviceModel::Remembered DeviceModel::remembered(const QString& peer) const
+{
+    QMutexLocker lock(&d->mutex);
+    const QStringList accounts = d->image.loginPeers.accountsOf(peer, QDateTime::currentSecsSinceEpoch());
+    for (const QString& account : accounts)
+        if (d->accounts.isAdministrator(account))
+            return Remembered::Administrator;
+    return accounts.isEmpty() ? Remembered::No : Remembered::Yes;
 }
 
 void DeviceModel::logout(const QString& account)

@@ -74,6 +74,10 @@ public:
     // True when peer logged in successfully lately (RecentPeers); such addresses may use the
     // pre-login slots kept in reserve.
     bool isRecentPeer(const QString& peer) const;
+    // Whether peer logged in lately, and for an administrator: those addresses have a
+    // reserve of pre-login places of their own.
+    enum class Remembered { No, Yes, Administrator };
+    Remembered remembered(const QString& peer) const;
     // account: LoginSession::account.
     void logout(const QString& account);
     QByteArray loginInfo() const; // KV_LOGININFO_SIZE bytes

@@ -14,6 +14,12 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sim {
 
 namespace {
@@ -101,10 +107,25 @@ bool DeviceStateFile::apply(const QByteArray& data, const DeviceImage& reference
 bool DeviceStateFile::read(const QString& path, const DeviceImage& reference, DeviceImage* target,
                            QString* error)
 {
-    QFile f(path);
-    if (!f.exists())
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Opened without waiting and checked on the descriptor: a FIFO would block the start until
+    // some writer came, a device could hand out anything.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const QString why = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                   : QStringLiteral("not a regular file");
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = QStringLiteral("%1: cannot read the state file: %2").arg(path, why);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         if (error)
             *error = QStringLiteral("%1: cannot read the state file: %2").arg(path, f.errorString());
         return false;

@@ -12,8 +12,7 @@ void LoginGuard::configure(int lockAfter, int lockSeconds)
 
 void LoginGuard::clear()
 {
-    m_peers.clear();
-    m_accounts.clear();
+    m_sources.clear();
     m_locks.clear();
 }
 
@@ -26,9 +25,9 @@ int64_t LoginGuard::delayAfter(int failures)
     return std::min<int64_t>(int64_t(FirstDelayMs) << shift, MaxDelayMs);
 }
 
-QString LoginGuard::pairKey(const QString& account, const QString& peer)
+QString LoginGuard::pairKey(const QString& account, const QString& source)
 {
-    return account + QLatin1Char('\n') + peer;
+    return account + QLatin1Char('\n') + source;
 }
 
 int LoginGuard::current(const Streak& s, int64_t now)
@@ -62,37 +61,28 @@ template <typename Table> void LoginGuard::prune(Table* table, int64_t now)
     }
 }
 
-int64_t LoginGuard::waitMs(const QString& account, const QString& peer, int64_t now) const
+int64_t LoginGuard::waitMs(const QString& source, int64_t now) const
 {
-    int64_t readyAt = now;
-    const auto p = m_peers.constFind(peer);
-    if (p != m_peers.constEnd())
-        readyAt = std::max(readyAt, p->last + delayAfter(current(*p, now)));
-    if (!account.isEmpty()) {
-        const auto a = m_accounts.constFind(account);
-        if (a != m_accounts.constEnd())
-            readyAt = std::max(readyAt, a->last + delayAfter(current(*a, now)));
-    }
-    return readyAt - now;
+    const auto s = m_sources.constFind(source);
+    if (s == m_sources.constEnd())
+        return 0;
+    return std::max<int64_t>(0, s->last + delayAfter(current(*s, now)) - now);
 }
 
-bool LoginGuard::locked(const QString& account, const QString& peer, int64_t now) const
+bool LoginGuard::locked(const QString& account, const QString& source, int64_t now) const
 {
-    const auto l = m_locks.constFind(pairKey(account, peer));
+    const auto l = m_locks.constFind(pairKey(account, source));
     return l != m_locks.constEnd() && now < l->until;
 }
 
-void LoginGuard::failed(const QString& account, const QString& peer, int64_t now, bool whileLocked)
+void LoginGuard::failed(const QString& account, const QString& source, int64_t now, bool whileLocked)
 {
-    prune(&m_peers, now);
-    bump(&m_peers[peer], now);
-    if (account.isEmpty() || whileLocked)
+    if (!m_sources.contains(source))
+        prune(&m_sources, now);
+    bump(&m_sources[source], now);
+    if (account.isEmpty() || whileLocked || m_lockAfter <= 0)
         return;
-    prune(&m_accounts, now);
-    bump(&m_accounts[account], now);
-    if (m_lockAfter <= 0)
-        return;
-    const QString key = pairKey(account, peer);
+    const QString key = pairKey(account, source);
     if (!m_locks.contains(key))
         prune(&m_locks, now);
     Lock& l = m_locks[key];
@@ -109,11 +99,10 @@ void LoginGuard::failed(const QString& account, const QString& peer, int64_t now
     l.last = l.until;
 }
 
-void LoginGuard::succeeded(const QString& account, const QString& peer)
+void LoginGuard::succeeded(const QString& account, const QString& source)
 {
-    m_peers.remove(peer);
-    m_accounts.remove(account);
-    m_locks.remove(pairKey(account, peer));
+    m_sources.remove(source);
+    m_locks.remove(pairKey(account, source));
 }
 
 }

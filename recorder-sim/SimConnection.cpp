@@ -27,7 +27,7 @@ QString SimConnection::peerKey(const QTcpSocket* socket)
 SimConnection::SimConnection(QTcpSocket* socket, DeviceModel& model, std::function<SimFaults()> faults,
                              const SimLimits& limits, quint64 serial, QObject* parent)
     : QObject(parent), m_socket(socket), m_model(model), m_faults(std::move(faults)), m_limits(limits),
-      m_serial(serial), m_peer(peerKey(socket)), m_timer(new QTimer(this))
+      m_serial(serial), m_peer(peerKey(socket)), m_source(m_peer), m_timer(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(256 * 1024);
@@ -209,6 +209,7 @@ void SimConnection::checkProof(const Frame& frame, const LoginMessages::Auth& au
     m_requests.reset(new SessionRequests(m_model, m_session.role));
     m_state = State::LoggedIn;
     m_timer->start(m_limits.idleLimitMs);
+    emit loggedIn();
     answer(frame.reply(KV_LOGIN_OK, m_model.loginInfo()), faults, false, false);
 }
 

@@ -44,6 +44,9 @@ public:
     bool hasLoggedIn() const { return m_loggedIn; }
     bool isClosed() const { return m_done; }
     const QString& peer() const { return m_peer; }
+    // What the pre-login limits count this connection under (the server's choice).
+    const QString& source() const { return m_source; }
+    void setSource(const QString& source) { m_source = source; }
     quint64 serial() const { return m_serial; }
     // The client's address as the login guard counts it (IPv4-mapped addresses as IPv4).
     static QString peerKey(const QTcpSocket* socket);
@@ -52,6 +55,8 @@ public:
 
 signals:
     void finished(sim::SimConnection* connection);
+    // The login succeeded: the connection no longer holds a pre-login place.
+    void loggedIn();
 
 private slots:
     void onReadyRead();
@@ -77,6 +82,7 @@ private:
     const SimLimits m_limits;
     const quint64 m_serial;
     const QString m_peer;
+    QString m_source;
     KvProto::FrameDecoder m_decoder;
     QTimer* m_timer; // the login window until login, then the idle limit, then the flush limit
     State m_state = State::Start;

@@ -38,8 +38,12 @@ bool SimFleet::start(const QHostAddress& address, quint16 port, QString* error, 
         m_threads.back()->start();
     }
     const auto faults = [this] { return this->faults(); };
+    const SimLimits limits;
+    // One bound for the whole process, so that the recorders together keep descriptors to
+    // accept with and for logged-in sessions.
+    m_budget = PendingBudget::forOpenFileLimit(size(), limits.maxPending);
     for (int i = 0; i < size(); ++i) {
-        auto* server = new SimServer(model(i), faults);
+        auto* server = new SimServer(model(i), faults, limits, m_budget);
         QThread* thread = m_threads[size_t(i % threads)].get();
         server->moveToThread(thread);
         QObject::connect(thread, &QThread::finished, server, &QObject::deleteLater);

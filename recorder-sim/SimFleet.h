@@ -6,6 +6,7 @@
 #define SIM_SIMFLEET_H
 
 #include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/PendingBudget.h"
 #include "recorder-sim/SharedFaults.h"
 #include "recorder-sim/SimFaults.h"
 #include "recorder-sim/SimLimits.h"
@@ -41,6 +42,8 @@ public:
     // most one per recorder.
     bool start(const QHostAddress& address, quint16 port, QString* error, int threads = 0);
     quint16 firstPort() const { return m_firstPort; }
+    // The process's pre-login places while running; null before start().
+    const PendingBudget* budget() const { return m_budget.get(); }
     void stop();
 
     void setFaults(const SimFaults& faults);
@@ -54,6 +57,7 @@ private:
     std::vector<std::unique_ptr<QThread>> m_threads;
     std::vector<SimServer*> m_servers; // each lives on its thread
     SharedFaults m_faults;
+    std::shared_ptr<PendingBudget> m_budget;
     quint16 m_firstPort = 0;
 };
 

@@ -12,11 +12,17 @@ struct SimLimits {
     // kept for sessions. When they are all taken, a new connection ends the oldest one of
     // the peer holding the most.
     int maxPending = 48;
-    // Not-yet-logged-in connections from one address; a new one ends that address's oldest.
+    // Not-yet-logged-in connections from one source; a new one ends that source's oldest. A
+    // source is an address that logged in lately, else the network of an address not seen
+    // before (IPv4 /24, IPv6 /64, see PeerPrefix), so that ever new addresses of one network
+    // count as one.
     int maxPendingPerPeer = 8;
     // Of maxPending, this many are kept for addresses that logged in successfully lately
     // (RecentPeers): the others together hold at most maxPending - reservedPending.
     int reservedPending = 8;
+    // Of reservedPending, this many are kept for addresses an administrator logged in from
+    // lately: other accounts' addresses together hold at most maxPending - adminReserved.
+    int adminReservedPending = 4;
     // Early drop, the way sshd's MaxStartups start:rate:full works, for addresses whose
     // last pre-login connection ended without a login less than repeatCooldownMs ago: from
     // dropStart pending connections on they are refused with a chance that rises from

@@ -2,6 +2,7 @@
 // host and manual tests.
 #include "output/StandardOutput.h"
 #include "recorder-sim/FleetProfile.h"
+#include "recorder-sim/PendingBudget.h"
 #include "recorder-sim/ProfileReader.h"
 #include "recorder-sim/RecorderSim.h"
 #include "recorder-sim/SimFaults.h"
@@ -126,9 +127,6 @@ bool parseListen(const QString& text, QHostAddress* address, quint16* port)
 }
 
 constexpr int MaxRecorders = 10000;
-// Descriptors a process needs besides the listening sockets: standard streams, the signal
-// pipe, Qt's wake-ups per thread, and room for a few connections.
-constexpr rlim_t BaseDescriptors = 64;
 
 // Raises the open-file limit as far as the system lets this process; false, with the
 // reason, when even that cannot hold count listening sockets.
@@ -144,7 +142,7 @@ bool makeRoomForSockets(int count, QString* why)
         ::setrlimit(RLIMIT_NOFILE, &limit);
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
-    const rlim_t needed = rlim_t(count) + BaseDescriptors;
+    const rlim_t needed = rlim_t(count) + rlim_t(sim::PendingBudget::BaseDescriptors);
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
         *why = QStringLiteral("%1 recorders need at least %2 open files, and this process may open only %3; "
                               "raise the hard limit (ulimit -Hn) or serve fewer recorders")
@@ -225,6 +223,9 @@ int serveFleet(QCoreApplication& app, const FleetOptions& o)
         fleet.stop();
         return 1; // said as the program exits
     }
+    err << "orv-recorder-sim: at most " << fleet.budget()->total()
+        << " connections not logged in yet, over all recorders (half of the open files left)\n";
+    err.flush();
     const int rc = app.exec();
     fleet.stop();
     err << "orv-recorder-sim: stopped\n";

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Longer input is cut here; the device client takes 31 bytes at most anyway.
@@ -50,18 +51,25 @@ bool readPasswordFromTerminal(const QString& prompt, QByteArray* password)
 bool takePasswordFromEnvironment(QByteArray* password)
 {
     static const char Name[] = "ORV_PASSWORD";
-    char* value = std::getenv(Name);
-    if (!value)
+    const size_t nameLength = sizeof Name - 1;
+    // Every entry of that name: a process may be started with the variable more than once,
+    // and each copy would stay readable in /proc/PID/environ. getenv's value is the first.
+    std::vector<char*> entries;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, Name, nameLength) == 0 && (*e)[nameLength] == '=')
+            entries.push_back(*e);
+    if (entries.empty())
         return false;
+    const char* value = entries.front() + nameLength + 1;
     const size_t length = std::strlen(value);
     wipePassword(password);
     password->reserve(int(length) + 1);
     password->append(value, int(length));
-    // unsetenv only drops the pointer; the text itself stays in the block the process was
-    // started with, so it is zeroed there, name included ("ORV_PASSWORD=" precedes the value).
-    char* entry = value - (sizeof Name);
+    // unsetenv drops the pointers (all of them); the texts stay in the block the process was
+    // started with, so each is zeroed there, name included.
     ::unsetenv(Name);
-    SecretText::wipe(entry, sizeof Name + length);
+    for (char* entry : entries)
+        SecretText::wipe(entry, std::strlen(entry));
     return true;
 }
 

@@ -499,6 +499,14 @@ private Q_SLOTS:
             << "settings.encode.channels.1.main.bitRate: given twice";
         QTest::newRow("section given twice") << head + R"("settings": {}, "device": {}, "settings": {}})"
                                              << "settings: given twice";
+        // The mark would hide the text from the duplicate search, not from Qt's parser.
+        QTest::newRow("key given twice after a byte-order mark")
+            << "\xEF\xBB\xBF" + head + R"("settings": {"tcpip": {"dns": {"first": "1.1.1.1", "first": "9.9.9.9"}}}})"
+            << "settings.tcpip.dns.first: given twice";
+        // Refused by its depth, before anything is built for it.
+        QTest::newRow("nested deeper than any document")
+            << head + R"("settings": )" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}"
+            << QString("nested deeper than %1 levels at offset %2").arg(SettingsDocument::MaxDepth).arg(head.size() + 12 + SettingsDocument::MaxDepth - 1);
         QTest::newRow("key given twice in a period")
             << head + R"("settings": {"recordplan": {"channels": {"2": {"mon": [{"types": ["regular"], "start": "01:00",)"
                       R"( "end": "02:00"}, {"types": ["regular"], "start": "03:00", "end": "04:00", "end": "05:00"}]}}}}})"

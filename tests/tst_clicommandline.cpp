@@ -3,6 +3,7 @@
 // default number of workers.
 #include "cli/RecordSet.h"
 #include "client/DeviceClient.h"
+#include "recorder-sim/RecorderSim.h"
 #include "records/EncodeRecord.h"
 #include "support/CliHarness.h"
 #include "support/SimSession.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -47,6 +50,13 @@ private:
     Run program(const QStringList& args, const QByteArray& input = QByteArray(), bool withPassword = true,
                 const QString& stdinFile = QString())
     {
+        return programFed(args, {input}, withPassword, stdinFile);
+    }
+
+    // The same with its standard input written in pieces, 0.3 s apart, as a slow writer does.
+    Run programFed(const QStringList& args, const QList<QByteArray>& pieces, bool withPassword = true,
+                   const QString& stdinFile = QString())
+    {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("ORV_PASSWORD");
@@ -60,7 +70,13 @@ private:
         if (!p.waitForStarted(HealthyMs))
             return r;
         if (stdinFile.isEmpty()) {
-            p.write(input);
+            for (int i = 0; i < pieces.size(); ++i) {
+                if (i > 0) {
+                    p.waitForBytesWritten(HealthyMs);
+                    QThread::msleep(300);
+                }
+                p.write(pieces.at(i));
+            }
             p.closeWriteChannel();
         }
         if (!p.waitForFinished(HealthyMs))
@@ -149,6 +165,36 @@ private Q_SLOTS:
         QVERIFY2(r.err.startsWith("orvconfig-cli: standard input: not valid JSON"), r.err.constData());
     }
 
+    // A pipe is read to its end, however the document arrives: a real export is larger than
+    // one read of a pipe gives, and a writer may pause. Up to 16 MiB, not a byte more.
+    void documentFromStandardInputInPieces()
+    {
+        startSim();
+        const int before = bitRate();
+        // A byte-order mark first, as some editors write it; padding before the last brace
+        // makes it 200 KB, so that any part of it alone is not JSON.
+        const auto padded = [](int size) { return Change.chopped(1) + QByteArray(size - Change.size(), ' ') + "}"; };
+        const QByteArray document = "\xEF\xBB\xBF" + padded(200 * 1024);
+        const int half = document.size() / 2;
+        Run r = programFed(QStringList{"diff", "-"} + recorder(), {document.left(half), document.mid(half)});
+        QVERIFY2(r.exit == 1, r.err.constData());
+        QVERIFY2(r.out.contains(QString("encode.channels.1.main.bitRate: recorder %1, file 1000\n").arg(before).toUtf8()),
+                 r.out.constData());
+        const QByteArray tooLarge = padded(16 * 1024 * 1024 + 1);
+        r = programFed(QStringList{"diff", "-"} + recorder(), {tooLarge.left(70000), tooLarge.mid(70000)});
+        QCOMPARE(r.exit, 2);
+        QVERIFY2(r.err.contains("standard input: more than 16777216 bytes"), r.err.constData());
+        // The password too, however it is written.
+        const QByteArray password = m_session->password();
+        r = programFed(QStringList{"show", "--page", "version", "--password-file", "-"} + recorder(),
+                       {password.left(3), password.mid(3) + "\nwhat follows is read and dropped\n"}, false);
+        QVERIFY2(r.exit == 0, r.err.constData());
+        r = programFed(QStringList{"show", "--page", "version", "--password-file", "-"} + recorder(),
+                       {password + "\n", QByteArray(16 * 1024 * 1024, 'x')}, false);
+        QCOMPARE(r.exit, 2);
+        QVERIFY2(r.err.contains("--password-file -: more than 16777216 bytes on standard input"), r.err.constData());
+    }
+
     // The workers of --hosts get the document that came on the parent's standard input.
     void documentFromStandardInputToEveryRecorder()
     {
@@ -159,6 +205,44 @@ private Q_SLOTS:
         QVERIFY2(r.exit == 0, r.out + r.err);
         QCOMPARE(r.json().value("status").toString(), QString("ok"));
         QCOMPARE(bitRate(), 1000);
+    }
+
+    // The copy the workers read lives in memory only: nothing in TMPDIR while they run, and
+    // nothing after the tool is killed.
+    void documentCopyLeavesNothingOnDisk()
+    {
+        startSim();
+        sim::SimFaults slow;
+        slow.delayMs = 3000;
+        m_session->recorder().setFaults(slow);
+        const QString hosts = m_dir.filePath("hosts-slow");
+        QVERIFY(CliHarness::writeFile(hosts, "127.0.0.1:" + QByteArray::number(m_session->port()) + " " + m_session->user() + "\n"));
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORV_PASSWORD", QString::fromLatin1(m_session->password()));
+        env.insert("TMPDIR", tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/orvconfig-cli", {"diff", "-", "--hosts", hosts});
+        QVERIFY(p.waitForStarted(HealthyMs));
+        p.write(Change);
+        p.closeWriteChannel();
+        const QString children = QString("/proc/%1/task/%1/children").arg(p.processId());
+        const auto workers = [&children] {
+            QFile f(children);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().simplified() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!workers().isEmpty(), HealthyMs);
+        const QByteArray running = workers();
+        const QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(HealthyMs));
+        for (const QByteArray& worker : running.split(' '))
+            ::kill(pid_t(worker.toLongLong()), SIGKILL);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+        const QStringList after = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(' ')));
     }
 
     void passwordFromStandardInput()

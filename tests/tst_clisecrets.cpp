@@ -32,6 +32,7 @@ private Q_SLOTS:
         QTest::newRow("ORV_PASSWORD, one recorder") << "env" << 2;
         QTest::newRow("--password-file, one recorder") << "file" << 2;
         QTest::newRow("ORV_PASSWORD, --hosts") << "hosts" << 1;
+        QTest::newRow("ORV_PASSWORD given twice") << "twice" << 2;
     }
 
     void passwordLeavesTheEnvironment()
@@ -70,11 +71,21 @@ private Q_SLOTS:
         }
         QProcess cli;
         cli.setProcessEnvironment(env);
-        cli.start(QCoreApplication::applicationDirPath() + "/orvconfig-cli", args);
-        QVERIFY(cli.waitForStarted(HealthyMs));
+        // QProcess keeps one value per name: a second copy needs an environment made by hand.
+        const QByteArray second = "second-" + password;
+        const ProcessMemory::Spawned twice = source == "twice"
+            ? ProcessMemory::spawn(QCoreApplication::applicationDirPath() + "/orvconfig-cli", args,
+                                   env.toStringList() << "ORV_PASSWORD=" + QString::fromLatin1(second))
+            : ProcessMemory::Spawned();
+        if (source != "twice") {
+            cli.start(QCoreApplication::applicationDirPath() + "/orvconfig-cli", args);
+            QVERIFY(cli.waitForStarted(HealthyMs));
+        } else {
+            QVERIFY(twice.pid > 0);
+        }
         QVERIFY2(silent.waitForNewConnection(HealthyMs), "the tool never connected");
 
-        QVector<qint64> processes{cli.processId()};
+        QVector<qint64> processes{source == "twice" ? twice.pid : cli.processId()};
         if (source == "hosts") {
             QElapsedTimer t;
             t.start();
@@ -91,8 +102,15 @@ private Q_SLOTS:
             QVERIFY(!variables.contains(password));
             copies << ProcessMemory::count(pid, password);
         }
+#if !defined(__SANITIZE_ADDRESS__)
+        // (The sanitizer's runtime keeps a copy of the environment it started with.)
+        if (source == "twice")
+            QVERIFY(ProcessMemory::count(twice.pid, second) <= 0);
+#endif
         for (qint64 pid : processes.mid(1))
             ::kill(pid_t(pid), SIGKILL);
+        if (source == "twice")
+            ProcessMemory::reap(twice);
         cli.kill();
         cli.waitForFinished(HealthyMs);
         if (copies.contains(-1))

@@ -178,10 +178,10 @@ void TestHostilePeer::floodLeavesRoomForRealClients()
     for (int i = 0; i < limits.maxConnections + 8; ++i)
         if (auto c = connectFrom(QStringLiteral("127.0.0.1"), s.port()))
             idle.push_back(std::move(c));
-    // ... and full shares from six more addresses.
+    // ... and full shares from six more networks.
     for (int peer = 2; peer <= 7; ++peer)
         for (int i = 0; i < limits.maxPendingPerPeer; ++i)
-            if (auto c = connectFrom(QStringLiteral("127.0.0.%1").arg(peer), s.port()))
+            if (auto c = connectFrom(QStringLiteral("127.0.%1.1").arg(peer), s.port()))
                 idle.push_back(std::move(c));
     // Slow senders dribble a hello one byte at a time; pingers ping.
     LoginMessages::Hello hello;
@@ -189,9 +189,9 @@ void TestHostilePeer::floodLeavesRoomForRealClients()
     const QByteArray helloBytes = frame(KvProto::MsgHello, 1, LoginMessages::encodeHello(hello)).encode();
     const QByteArray ping = frame(KvProto::MsgPing, 9).encode();
     for (int i = 0; i < limits.maxPendingPerPeer; ++i) {
-        if (auto c = connectFrom(QStringLiteral("127.0.0.8"), s.port()))
+        if (auto c = connectFrom(QStringLiteral("127.0.8.1"), s.port()))
             slow.push_back(std::move(c));
-        if (auto c = connectFrom(QStringLiteral("127.0.0.9"), s.port()))
+        if (auto c = connectFrom(QStringLiteral("127.0.9.1"), s.port()))
             pingers.push_back(std::move(c));
     }
     QVERIFY(idle.size() > size_t(limits.maxConnections));
@@ -260,7 +260,8 @@ void TestHostilePeer::guessingIsSlowedAndLocksOnlyTheGuesser()
     startSim(s);   // local8 locks after 3 wrong passwords
     QList<qint64> took;
     for (int i = 0; i < 3; ++i) {
-        auto c = connectFrom(QStringLiteral("127.0.0.5"), s.port());
+        // From another network: a new address of the guesser's own would share its lock.
+        auto c = connectFrom(QStringLiteral("127.0.5.5"), s.port());
         QVERIFY(c);
         QElapsedTimer t;
         t.start();
@@ -269,7 +270,7 @@ void TestHostilePeer::guessingIsSlowedAndLocksOnlyTheGuesser()
     }
     // The third guess waited for the delay the first two earned (200 ms).
     QVERIFY2(took.last() >= 180, qPrintable(QStringLiteral("third guess took %1 ms").arg(took.last())));
-    auto c = connectFrom(QStringLiteral("127.0.0.5"), s.port());
+    auto c = connectFrom(QStringLiteral("127.0.5.5"), s.port());
     QVERIFY(c);
     QCOMPARE(rawLogin(*c, KV_LOGIN_MODE_ADMIN, QByteArray(), AdminPassword), int(KV_LOGIN_LOCKED));
     // The owner, at another address, still gets in, by password only and by name.

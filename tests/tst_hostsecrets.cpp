@@ -23,11 +23,22 @@ class TestHostSecrets : public QObject
     Q_OBJECT
 
 private slots:
+    void passwordOutOfEnvironmentAndFewCopies_data();
     void passwordOutOfEnvironmentAndFewCopies();
 };
 
+void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies_data()
+{
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("ORV_PASSWORD") << false;
+    // Started with the variable twice (QProcess cannot, so an environment made by hand):
+    // neither copy stays.
+    QTest::newRow("ORV_PASSWORD given twice") << true;
+}
+
 void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
 {
+    QFETCH(bool, twice);
     // One session per account: a second login tells when the host's is open.
     SimSession::Options options;
     options.profileFields.insert("login", QJsonObject{{"maxSessions", 1}});
@@ -42,9 +53,19 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     env.insert("ORV_PASSWORD", QString::fromLatin1(password));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     host.setProcessEnvironment(env);
-    host.start(QCoreApplication::applicationDirPath() + "/orvconfig-host",
-               {"--address", "127.0.0.1", "--port", QString::number(recorder.port()), "--user", QString::fromLatin1(user)});
-    QVERIFY(host.waitForStarted(HealthyMs));
+    const QString program = QCoreApplication::applicationDirPath() + "/orvconfig-host";
+    const QStringList args{"--address", "127.0.0.1", "--port", QString::number(recorder.port()), "--user",
+                           QString::fromLatin1(user)};
+    const QByteArray second = "second-" + password;
+    ProcessMemory::Spawned spawned;
+    if (twice) {
+        spawned = ProcessMemory::spawn(program, args, env.toStringList() << "ORV_PASSWORD=" + QString::fromLatin1(second));
+        QVERIFY(spawned.pid > 0);
+    } else {
+        host.start(program, args);
+        QVERIFY(host.waitForStarted(HealthyMs));
+    }
+    const qint64 pid = twice ? spawned.pid : host.processId();
 
     QVERIFY(InitSdk(nullptr, nullptr, 0, 0));
     QElapsedTimer t;
@@ -66,16 +87,22 @@ void TestHostSecrets::passwordOutOfEnvironmentAndFewCopies()
     // a busy machine make the load later, fewer buffers are checked, never a copy miscounted.
     QTest::qWait(1500);
 
-    QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
-    QVERIFY(environ.open(QIODevice::ReadOnly));
-    const QByteArray variables = environ.readAll();
+    const QByteArray variables = ProcessMemory::environment(pid);
     QVERIFY(!variables.isEmpty());
     QVERIFY(!variables.contains("ORV_PASSWORD"));
     QVERIFY(!variables.contains(password));
 
-    const int copies = ProcessMemory::count(host.processId(), password);
+    const int copies = ProcessMemory::count(pid, password);
+    const int seconds = ProcessMemory::count(pid, second);
+    ProcessMemory::reap(spawned);
     host.kill();
     host.waitForFinished(HealthyMs);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer's runtime keeps a copy of the environment it started with.)
+    QVERIFY(seconds <= 0);
+#else
+    Q_UNUSED(seconds)
+#endif
     if (copies < 0)
         QSKIP("this machine does not let a test read another process's memory");
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,13 +8,20 @@
 #include "support/ProcessUsage.h"
 #include "support/SimProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
+
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 namespace B = DeviceBlocks;
 namespace N = DeviceBlocks::Network;
@@ -82,9 +89,12 @@ private slots:
     void thousandInOneProcess();
     void openFileLimit_data();
     void openFileLimit();
+    void recoversFromDescriptorExhaustion();
 
 private:
     QStringList fleetArgs(int count) const;
+    // Waits until every recorder of the fleet takes a login again; those that did not.
+    static QList<int> notAccepting(quint16 firstPort, int count);
 
     QTemporaryDir m_dir;
     QString m_profile;
@@ -261,6 +271,110 @@ void TestSimFleet::openFileLimit()
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(err.contains("1000 recorders need at least") && err.contains("only 256"), err.constData());
     QVERIFY(!p.readAllStandardOutput().contains("listening"));
+}
+
+QList<int> TestSimFleet::notAccepting(quint16 firstPort, int count)
+{
+    QList<int> left;
+    for (int i = 0; i < count; ++i)
+        left << i;
+    QDeadlineTimer deadline(HealthyMs);
+    while (!left.isEmpty() && !deadline.hasExpired()) {
+        for (auto it = left.begin(); it != left.end();)
+            it = FleetMember(quint16(firstPort + *it)).handle > 0 ? left.erase(it) : it + 1;
+        if (!left.isEmpty())
+            QTest::qWait(200);
+    }
+    return left;
+}
+
+void TestSimFleet::recoversFromDescriptorExhaustion()
+{
+    // 20 recorders in a process that may open 200 files: the 48 pre-login places each has on
+    // its own would be 960 descriptors.
+    constexpr int Count = 20, OpenFiles = 200, HeldEach = 48, Sources = 6;
+    rlimit own{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &own) == 0);
+    own.rlim_cur = own.rlim_max; // the crowd's sockets are this process's
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &own) == 0);
+    if (own.rlim_cur != RLIM_INFINITY && own.rlim_cur < rlim_t(Count * HeldEach + 512))
+        QSKIP("this process may not open enough files for the crowd");
+    if (!QTcpSocket().bind(QHostAddress(QStringLiteral("127.0.%1.1").arg(Sources)), 0))
+        QSKIP("no 127.0.x.1 addresses on this machine");
+    QTemporaryDir states;
+    QStringList args = fleetArgs(Count);
+    args.last() = states.path();
+    // Sessions without a per-account limit, so that they can take every descriptor.
+    QFile profile(m_profile);
+    QVERIFY(profile.open(QIODevice::ReadOnly));
+    QJsonObject json = QJsonDocument::fromJson(profile.readAll()).object();
+    QJsonObject login = json.value(QStringLiteral("login")).toObject();
+    login.insert(QStringLiteral("maxSessions"), 0);
+    json.insert(QStringLiteral("login"), login);
+    QFile many(states.filePath(QStringLiteral("many-sessions.json")));
+    QVERIFY(many.open(QIODevice::WriteOnly) && many.write(QJsonDocument(json).toJson()) > 0 && many.flush());
+    args[1] = many.fileName();
+    SimProcess fleet;
+    fleet.setOpenFileLimit(OpenFiles);
+    QVERIFY2(fleet.start(args), fleet.errorText().constData());
+    QVERIFY2(notAccepting(fleet.port(), Count).isEmpty(), "a recorder did not accept at start");
+
+    const auto idleCpuMs = [&fleet] {
+        const qint64 before = ProcessUsage::cpuMs(fleet.pid());
+        QTest::qWait(2000);
+        return ProcessUsage::cpuMs(fleet.pid()) - before;
+    };
+    // Connections that never log in, from a few addresses, as many as every recorder takes.
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < Count; ++i)
+            for (int k = 0; k < HeldEach; ++k) {
+                crowd.push_back(std::make_unique<QTcpSocket>());
+                QTcpSocket& s = *crowd.back();
+                QVERIFY(s.bind(QHostAddress(QStringLiteral("127.0.%1.1").arg(1 + k % Sources)), 0));
+                s.connectToHost(QHostAddress::LocalHost, quint16(fleet.port() + i));
+            }
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(crowd.begin(), crowd.end(), [](const std::unique_ptr<QTcpSocket>& s) {
+                                     return s->state() == QAbstractSocket::ConnectingState
+                                         || s->state() == QAbstractSocket::HostLookupState;
+                                 }),
+                                 HealthyMs);
+        const int fds = ProcessUsage::openDescriptors(fleet.pid());
+        const qint64 cpu = idleCpuMs();
+        qInfo("crowd of %d held: simulator at %d descriptors, %lld ms of processor time in 2 s", int(crowd.size()), fds,
+              cpu);
+        QVERIFY2(fds < OpenFiles, qPrintable(QString::number(fds)));
+        QVERIFY2(cpu >= 0 && cpu < 1000, qPrintable(QString::number(cpu)));
+        // The owner, who logged in before, still gets in meanwhile.
+        QVERIFY(FleetMember(quint16(fleet.port())).handle > 0);
+    }
+    QList<int> left = notAccepting(fleet.port(), Count);
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 recorders never accepted again").arg(left.size())));
+
+    // Logged-in sessions until the process has no place left, then one more waiting.
+    {
+        std::vector<std::unique_ptr<FleetMember>> sessions;
+        for (int n = 0; n < OpenFiles; ++n) {
+            sessions.push_back(std::make_unique<FleetMember>(quint16(fleet.port() + n % Count)));
+            if (sessions.back()->handle <= 0)
+                break;
+        }
+        const int fds = ProcessUsage::openDescriptors(fleet.pid());
+        QVERIFY2(sessions.back()->handle <= 0 && int(sessions.size()) > Count,
+                 qPrintable(QStringLiteral("%1 sessions").arg(sessions.size())));
+        QVERIFY2(fds < OpenFiles, qPrintable(QString::number(fds)));
+        QTcpSocket waiting;
+        waiting.connectToHost(QHostAddress::LocalHost, fleet.port());
+        QVERIFY(waiting.waitForConnected(HealthyMs));
+        const qint64 cpu = idleCpuMs();
+        qInfo("%d sessions until the process was full, at %d descriptors; %lld ms of processor time in 2 s",
+              int(sessions.size()) - 1, fds, cpu);
+        QVERIFY2(cpu >= 0 && cpu < 1000, qPrintable(QString::number(cpu)));
+    }
+    left = notAccepting(fleet.port(), Count);
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 recorders never accepted again").arg(left.size())));
+    QCOMPARE(fleet.stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSimFleet)

@@ -2,6 +2,8 @@
 // reconnecting (start:rate:full), the newcomer's way in at the cap, and the bounded, aging
 // list of addresses that logged in, as the state file keeps it.
 #include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/PendingBudget.h"
+#include "recorder-sim/PeerPrefix.h"
 #include "recorder-sim/RecentPeers.h"
 #include "recorder-sim/StartupGate.h"
 #include "support/SimSession.h"
@@ -40,9 +42,15 @@ private slots:
     void gateVerdict();
     void gateForgetsWithinItsBound();
     void recentPeersAgeAndGiveWay();
+    void recentPeersPerAccount();
+    void prefixOfPeer_data();
+    void prefixOfPeer();
     void recentPeersFromState_data();
     void recentPeersFromState();
     void stateFileCarriesLoginPeers();
+    void budgetUnderOpenFileLimit_data();
+    void budgetUnderOpenFileLimit();
+    void budgetPoolIsShared();
 };
 
 void TestSimFloodRules::dropPercent_data()
@@ -114,25 +122,72 @@ void TestSimFloodRules::gateForgetsWithinItsBound()
 
 void TestSimFloodRules::recentPeersAgeAndGiveWay()
 {
+    const QString owner = QStringLiteral("owner");
     RecentPeers peers;
-    QVERIFY(!peers.note(QString(), Now));
-    QVERIFY(peers.note(QStringLiteral("127.0.0.5"), Now));
+    QVERIFY(!peers.note(QString(), owner, Now));
+    QVERIFY(peers.note(QStringLiteral("127.0.0.5"), owner, Now));
     QVERIFY(peers.contains(QStringLiteral("127.0.0.5"), Now + RecentPeers::KeepSeconds));
     QVERIFY(!peers.contains(QStringLiteral("127.0.0.5"), Now + RecentPeers::KeepSeconds + 1));
     QVERIFY(!peers.contains(QStringLiteral("127.0.0.6"), Now));
     // A login soon after the last one is not worth a save; a stale one is.
-    QVERIFY(!peers.note(QStringLiteral("127.0.0.5"), Now + 60));
-    QVERIFY(peers.note(QStringLiteral("127.0.0.5"), Now + 60 + RecentPeers::RefreshSeconds));
+    QVERIFY(!peers.note(QStringLiteral("127.0.0.5"), owner, Now + 60));
+    QVERIFY(peers.note(QStringLiteral("127.0.0.5"), owner, Now + 60 + RecentPeers::RefreshSeconds));
     // Full: the least recent gives way, the others stay.
     for (int i = 1; i < RecentPeers::MaxEntries; ++i)
-        QVERIFY(peers.note(QStringLiteral("10.1.0.%1").arg(i), Now + i));
+        QVERIFY(peers.note(QStringLiteral("10.1.0.%1").arg(i), owner, Now + i));
     QCOMPARE(peers.size(), RecentPeers::MaxEntries);
-    QVERIFY(peers.note(QStringLiteral("10.2.0.1"), Now + 7200));
+    QVERIFY(peers.note(QStringLiteral("10.2.0.1"), owner, Now + 7200));
     QCOMPARE(peers.size(), RecentPeers::MaxEntries);
     QVERIFY(!peers.contains(QStringLiteral("10.1.0.1"), Now + 7200));
     QVERIFY(peers.contains(QStringLiteral("10.1.0.2"), Now + 7200));
     QVERIFY(peers.contains(QStringLiteral("127.0.0.5"), Now + 7200));
     QVERIFY(peers.contains(QStringLiteral("10.2.0.1"), Now + 7200));
+}
+
+void TestSimFloodRules::recentPeersPerAccount()
+{
+    // The owner's one address is not pushed out by a viewer who logs in from many.
+    RecentPeers peers;
+    QVERIFY(peers.note(QStringLiteral("192.0.2.1"), QStringLiteral("owner"), Now));
+    for (int i = 0; i < 3 * RecentPeers::MaxEntries; ++i)
+        peers.note(QStringLiteral("10.3.%1.%2").arg(i / 200).arg(i % 200 + 1), QStringLiteral("viewer"), Now + 1 + i);
+    QVERIFY(peers.containsFor(QStringLiteral("192.0.2.1"), QStringLiteral("owner"), Now + 1000));
+    QVERIFY(!peers.containsFor(QStringLiteral("192.0.2.1"), QStringLiteral("viewer"), Now + 1000));
+    QCOMPARE(peers.size(), 1 + RecentPeers::MaxEntries);
+    QCOMPARE(peers.accountsOf(QStringLiteral("192.0.2.1"), Now + 1000), QStringList{QStringLiteral("owner")});
+    // One address for two accounts: an entry for each.
+    QVERIFY(peers.note(QStringLiteral("192.0.2.1"), QStringLiteral("viewer"), Now + 2000));
+    QCOMPARE(peers.accountsOf(QStringLiteral("192.0.2.1"), Now + 2000).size(), 2);
+    // In all the list stays bounded: many accounts give way by the one holding the most.
+    RecentPeers many;
+    for (int a = 0; a < 2 * RecentPeers::MaxTotal / RecentPeers::MaxEntries; ++a)
+        for (int i = 0; i < RecentPeers::MaxEntries; ++i)
+            many.note(QStringLiteral("10.4.%1.%2").arg(a).arg(i + 1), QStringLiteral("user%1").arg(a), Now + a * 100 + i);
+    QCOMPARE(many.size(), RecentPeers::MaxTotal);
+    QVERIFY(many.note(QStringLiteral("192.0.2.9"), QStringLiteral("owner"), Now + 9000));
+    QCOMPARE(many.size(), RecentPeers::MaxTotal);
+    QVERIFY(many.containsFor(QStringLiteral("192.0.2.9"), QStringLiteral("owner"), Now + 9000));
+}
+
+void TestSimFloodRules::prefixOfPeer_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("IPv4") << "192.0.2.77" << "192.0.2.0/24";
+    QTest::newRow("IPv4 network itself") << "10.1.2.0" << "10.1.2.0/24";
+    QTest::newRow("IPv4 broadcast") << "10.1.2.255" << "10.1.2.0/24";
+    QTest::newRow("IPv6") << "2001:db8:1:2:3:4:5:6" << "2001:db8:1:2::/64";
+    QTest::newRow("IPv6 in the next /64") << "2001:db8:1:3::1" << "2001:db8:1:3::/64";
+    QTest::newRow("IPv6 loopback") << "::1" << "::/64";
+    QTest::newRow("IPv4-mapped") << "::ffff:192.0.2.77" << "192.0.2.0/24";
+    QTest::newRow("not an address") << "recorder" << "recorder";
+}
+
+void TestSimFloodRules::prefixOfPeer()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, prefix);
+    QCOMPARE(sim::PeerPrefix::of(peer), prefix);
 }
 
 void TestSimFloodRules::recentPeersFromState_data()
@@ -155,6 +210,23 @@ void TestSimFloodRules::recentPeersFromState_data()
     QTest::newRow("huge time") << QJsonValue(QJsonArray{peerEntry("127.0.0.2", 1e300)}) << -1;
     QTest::newRow("entry not an object") << QJsonValue(QJsonArray{5}) << -1;
     QTest::newRow("too many") << QJsonValue(tooMany) << -1;
+    QJsonArray spread, crowded;
+    for (int i = 0; i < RecentPeers::MaxEntries; ++i)
+        for (const char* account : {"owner", "viewer"}) {
+            QJsonObject e = peerEntry(QStringLiteral("10.0.0.%1").arg(i), double(Now));
+            e.insert("account", account);
+            spread.append(e);
+        }
+    QTest::newRow("full lists of two accounts") << QJsonValue(spread) << 2 * RecentPeers::MaxEntries;
+    for (int i = 0; i <= RecentPeers::MaxTotal; ++i) {
+        QJsonObject e = peerEntry(QStringLiteral("10.0.%1.1").arg(i % 250), double(Now));
+        e.insert("account", QStringLiteral("user%1").arg(i / 8));
+        crowded.append(e);
+    }
+    QTest::newRow("too many in all") << QJsonValue(crowded) << -1;
+    QJsonObject named = peerEntry("127.0.0.2", double(Now));
+    named.insert("account", 7);
+    QTest::newRow("account not a name") << QJsonValue(QJsonArray{named}) << -1;
 }
 
 void TestSimFloodRules::recentPeersFromState()
@@ -162,7 +234,7 @@ void TestSimFloodRules::recentPeersFromState()
     QFETCH(QJsonValue, value);
     QFETCH(int, kept);
     RecentPeers peers;
-    peers.note(QStringLiteral("192.0.2.1"), Now);
+    peers.note(QStringLiteral("192.0.2.1"), QStringLiteral("owner"), Now);
     QString error;
     QCOMPARE(RecentPeers::fromJson(value, Now, &peers, &error), kept >= 0);
     if (kept < 0) {
@@ -192,6 +264,61 @@ void TestSimFloodRules::stateFileCarriesLoginPeers()
     QVERIFY(!model.loadStateData(QJsonDocument(broken).toJson(), &error));
     QVERIFY2(error.contains(QStringLiteral("loginPeers")), qPrintable(error));
     QVERIFY(model.isRecentPeer(QStringLiteral("127.0.0.44")));
+}
+
+void TestSimFloodRules::budgetUnderOpenFileLimit_data()
+{
+    QTest::addColumn<qlonglong>("openFiles");   // -1: no limit
+    QTest::addColumn<int>("recorders");
+    QTest::addColumn<qlonglong>("connections");
+    QTest::addColumn<qlonglong>("preLogin");
+    QTest::addColumn<int>("share");
+    QTest::addColumn<int>("pool");
+    const int per = sim::SimLimits().maxPending;
+    // Descriptors left after the listeners and the process's own 64; half of them, at most
+    // 48 a recorder, for connections not logged in yet; half of those shared out for good.
+    QTest::newRow("one recorder, roomy") << 1048576LL << 1 << 1048511LL << 48LL << 24 << 24;
+    QTest::newRow("20 under 200") << 200LL << 20 << 116LL << 58LL << 1 << 38;
+    QTest::newRow("1000 under 20000") << 20000LL << 1000 << 18936LL << 9468LL << 4 << 5468;
+    QTest::newRow("150 under 256") << 256LL << 150 << 42LL << 21LL << 0 << 21;
+    QTest::newRow("no room at all") << 100LL << 50 << 0LL << 0LL << 0 << 0;
+    QTest::newRow("no limit") << -1LL << 3 << sim::PendingBudget::connectionsFor(-1, 3) << qlonglong(3 * per) << 24 << 72;
+}
+
+void TestSimFloodRules::budgetUnderOpenFileLimit()
+{
+    QFETCH(qlonglong, openFiles);
+    QFETCH(int, recorders);
+    QFETCH(qlonglong, connections);
+    QFETCH(qlonglong, preLogin);
+    QFETCH(int, share);
+    QFETCH(int, pool);
+    const auto made = sim::PendingBudget::forOpenFiles(openFiles, recorders, sim::SimLimits().maxPending);
+    const sim::PendingBudget& budget = *made;
+    QCOMPARE(qlonglong(budget.connections()), connections);
+    QCOMPARE(qlonglong(budget.total()), preLogin);
+    QCOMPARE(budget.share(), share);
+    QCOMPARE(budget.poolLeft(), pool);
+    // Shares and pool together never exceed the pre-login places, nor those the connections.
+    QVERIFY((long long)budget.share() * recorders + budget.poolLeft() <= budget.total());
+    QVERIFY(budget.total() <= budget.connections());
+}
+
+void TestSimFloodRules::budgetPoolIsShared()
+{
+    sim::PendingBudget budget(5, 4, 2, 48);
+    QCOMPARE(budget.share(), 1);
+    QCOMPARE(budget.poolLeft(), 2);
+    QVERIFY(budget.take() && budget.take());
+    QVERIFY(!budget.take());
+    budget.giveBack(1);
+    QVERIFY(budget.take());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(budget.takeConnection());
+    QVERIFY(!budget.takeConnection());
+    budget.giveBackConnections(2);
+    QVERIFY(budget.takeConnection() && budget.takeConnection());
+    QVERIFY(!budget.takeConnection());
 }
 
 QTEST_GUILESS_MAIN(TestSimFloodRules)

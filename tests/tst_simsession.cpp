@@ -87,7 +87,7 @@ private slots:
     void roles();
     void wireIndexes_data();
     void wireIndexes();
-    void delaysGrowPerPeerAndAccount();
+    void delaysGrowPerSource();
     void lockIsPerPeerAndExpires();
     void lockLengthGrowsAndCaps();
     void passwordOnlyLoginNeedsNoName();
@@ -216,31 +216,39 @@ int TestSimSession::attempt(DeviceModel& m, const QString& user, const QByteArra
     return m.login(user, serverNonce, clientNonce, KvAuth::proof(key, serverNonce, clientNonce, user.toUtf8()), peer);
 }
 
-void TestSimSession::delaysGrowPerPeerAndAccount()
+void TestSimSession::delaysGrowPerSource()
 {
     auto m = guardedModel(0, 60);
     const QString guesser = QStringLiteral("192.0.2.7");
-    const QString owner = QStringLiteral("192.0.2.1");
+    const QString neighbour = QStringLiteral("192.0.2.8");   // the guesser's network, never logged in
+    const QString usual = QStringLiteral("192.0.2.9");       // the guesser's network, the owner's address
+    const QString owner = QStringLiteral("198.51.100.1");
+    QCOMPARE(attempt(*m, "owner", m_password, usual), 0);
     QCOMPARE(m->loginDelayMs("owner", guesser), 0);
     const QList<int> expected{100, 200, 400, 800, 1600, 2000, 2000};
     for (int wait : expected) {
         QCOMPARE(attempt(*m, "owner", "guess", guesser), int(KV_LOGIN_BAD_PASSWORD));
         QCOMPARE(m->loginDelayMs("owner", guesser), wait);
-        // The account's own count slows the owner too, never by more than the cap.
-        QCOMPARE(m->loginDelayMs("owner", owner), wait);
+        // A new address of the guesser's network waits with it ...
+        QCOMPARE(m->loginDelayMs("owner", neighbour), wait);
+        // ... the owner elsewhere, and at the address he logged in from lately, not at all.
+        QCOMPARE(m->loginDelayMs("owner", owner), 0);
+        QCOMPARE(m->loginDelayMs("owner", usual), 0);
         m_now += wait;
     }
-    // Guessing names counts for the peer only.
+    QCOMPARE(attempt(*m, "owner", m_password, owner), 0);
+    QCOMPARE(attempt(*m, "owner", m_password, usual), 0);
+    // Guessing names counts for the source too.
     QCOMPARE(attempt(*m, "nobody", "guess", guesser), int(KV_LOGIN_UNKNOWN_USER));
     QCOMPARE(m->loginDelayMs("nobody", guesser), 2000);
     QCOMPARE(m->loginDelayMs("nobody", owner), 0);
     m_now += 2000;
-    // The owner's success clears the account; the guesser's own count stays.
-    QCOMPARE(attempt(*m, "owner", m_password, owner), 0);
-    QCOMPARE(m->loginDelayMs("owner", owner), 0);
+    // A success clears its own source only.
     QCOMPARE(attempt(*m, "owner", "guess", guesser), int(KV_LOGIN_BAD_PASSWORD));
     QCOMPARE(m->loginDelayMs("owner", guesser), 2000);
-    QCOMPARE(m->loginDelayMs("owner", owner), 100);
+    QCOMPARE(attempt(*m, "owner", m_password, owner), 0);
+    QCOMPARE(m->loginDelayMs("owner", owner), 0);
+    QCOMPARE(m->loginDelayMs("owner", guesser), 2000);
     // Counts are forgotten after a quiet quarter hour.
     m_now += sim::LoginGuard::ForgetMs + 1;
     QCOMPARE(attempt(*m, "owner", "guess", guesser), int(KV_LOGIN_BAD_PASSWORD));
@@ -251,12 +259,15 @@ void TestSimSession::lockIsPerPeerAndExpires()
 {
     auto m = guardedModel(3, 60);
     const QString guesser = QStringLiteral("192.0.2.7");
-    const QString owner = QStringLiteral("192.0.2.1");
+    const QString owner = QStringLiteral("198.51.100.1");
+    const QString neighbour = QStringLiteral("192.0.2.8");
     for (int i = 0; i < 3; ++i)
         QCOMPARE(attempt(*m, "owner", "guess", guesser), int(KV_LOGIN_BAD_PASSWORD));
     // Locked for the guesser, even with the right password; the owner elsewhere gets in.
     QCOMPARE(attempt(*m, "owner", m_password, guesser), int(KV_LOGIN_LOCKED));
     QCOMPARE(attempt(*m, "owner", m_password, owner), 0);
+    // A new address of the guesser's network shares its lock.
+    QCOMPARE(attempt(*m, "owner", m_password, neighbour), int(KV_LOGIN_LOCKED));
     m_now += 59 * 1000;
     QCOMPARE(attempt(*m, "owner", m_password, guesser), int(KV_LOGIN_LOCKED));
     m_now += 1000;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestSimTool : public QObject
 {
     Q_OBJECT
@@ -74,6 +76,11 @@ void TestSimTool::unwritableStateStopsStart_data()
                                        << QByteArray("does not exist");
     QTest::newRow("read-only file system") << QStringLiteral("/proc/orv-state.json")
                                            << QByteArray("cannot create files in /proc");
+    // Opening a FIFO for reading would wait for a writer.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo-state.json"));
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("a FIFO") << fifo << QByteArray("not a regular file");
 }
 
 void TestSimTool::unwritableStateStopsStart()

@@ -17,14 +17,15 @@ using KvProto::LoginMessages;
 namespace {
 
 // Sends a frame and waits for the answer to it.
-bool exchange(QTcpSocket& s, FrameDecoder& decoder, uint16_t type, const QByteArray& payload, Frame* answer)
+bool exchange(QTcpSocket& s, FrameDecoder& decoder, uint16_t type, const QByteArray& payload, Frame* answer,
+              int stepMs)
 {
     Frame request;
     request.type = type;
     request.requestId = type;
     request.payload = payload;
     s.write(request.encode());
-    QDeadlineTimer deadline(HandLogin::StepMs);
+    QDeadlineTimer deadline(stepMs);
     while (decoder.next(answer) != FrameDecoder::Result::Ready) {
         if (deadline.hasExpired() || s.state() != QAbstractSocket::ConnectedState)
             return false;
@@ -36,20 +37,21 @@ bool exchange(QTcpSocket& s, FrameDecoder& decoder, uint16_t type, const QByteAr
 
 }
 
-int HandLogin::run(const QString& from, quint16 port, int mode, const QByteArray& user, const QByteArray& password)
+int HandLogin::run(const QString& from, quint16 port, int mode, const QByteArray& user, const QByteArray& password,
+                   int stepMs)
 {
     QTcpSocket s;
     if (!s.bind(QHostAddress(from), 0))
         return -1;
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(StepMs))
+    if (!s.waitForConnected(stepMs))
         return -1;
     FrameDecoder decoder;
     LoginMessages::Hello hello;
     hello.mode = uint16_t(mode);
     hello.user = mode == KV_LOGIN_MODE_ADMIN ? QByteArray() : user;
     Frame answer;
-    if (!exchange(s, decoder, KvProto::MsgHello, LoginMessages::encodeHello(hello), &answer))
+    if (!exchange(s, decoder, KvProto::MsgHello, LoginMessages::encodeHello(hello), &answer, stepMs))
         return -1;
     LoginMessages::Challenge challenge;
     if (answer.status != KV_LOGIN_OK || !LoginMessages::decodeChallenge(answer.payload, &challenge))
@@ -58,7 +60,7 @@ int HandLogin::run(const QString& from, quint16 port, int mode, const QByteArray
     auth.clientNonce = KvAuth::randomBytes(KvAuth::NonceSize);
     auth.proof = KvAuth::proof(KvAuth::deriveKey(password, challenge.salt, int(challenge.iterations)),
                                challenge.serverNonce, auth.clientNonce, hello.user);
-    if (!exchange(s, decoder, KvProto::MsgAuth, LoginMessages::encodeAuth(auth), &answer))
+    if (!exchange(s, decoder, KvProto::MsgAuth, LoginMessages::encodeAuth(auth), &answer, stepMs))
         return -1;
     if (answer.status == KV_LOGIN_OK) {
         Frame logout;

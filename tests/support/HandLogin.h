@@ -15,7 +15,9 @@ public:
     // Logs in from address from and, when the session opened, logs out again and waits for
     // the recorder to close it. The login code, or -1 when the recorder closed the connection
     // (or said nothing) before a code: what the library reports as a lost connection.
-    static int run(const QString& from, quint16 port, int mode, const QByteArray& user, const QByteArray& password);
+    // stepMs: how long each step may wait for its answer.
+    static int run(const QString& from, quint16 port, int mode, const QByteArray& user, const QByteArray& password,
+                   int stepMs = StepMs);
 };
 
 #endif

@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QList>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace ProcessMemory {
 
 int count(qint64 pid, const QByteArray& needle)
@@ -57,6 +64,45 @@ QVector<qint64> children(qint64 pid)
             out << candidate;
     }
     return out;
+}
+
+}
+
+namespace ProcessMemory {
+
+Spawned spawn(const QString& program, const QStringList& args, const QStringList& environment)
+{
+    QList<QByteArray> texts{QFile::encodeName(program)};
+    for (const QString& a : args)
+        texts << a.toLocal8Bit();
+    const int argCount = texts.size();
+    for (const QString& e : environment)
+        texts << e.toLocal8Bit();
+    std::vector<char*> argv, envp;
+    for (int i = 0; i < texts.size(); ++i)
+        (i < argCount ? argv : envp).push_back(texts[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Spawned s;
+    s.pid = rc == 0 ? qint64(pid) : -1;
+    return s;
+}
+
+void reap(const Spawned& process)
+{
+    if (process.pid <= 0)
+        return;
+    ::kill(pid_t(process.pid), SIGKILL);
+    int status = 0;
+    ::waitpid(pid_t(process.pid), &status, 0);
 }
 
 }

@@ -4,6 +4,8 @@
 #define PROCESSMEMORY_H
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace ProcessMemory {
@@ -15,6 +17,15 @@ int count(qint64 pid, const QByteArray& needle);
 QByteArray environment(qint64 pid);
 // The processes whose parent is pid.
 QVector<qint64> children(qint64 pid);
+
+// A program started with exactly the environment given, as QProcess cannot (it keeps one
+// value per name); its output goes to /dev/null.
+struct Spawned {
+    qint64 pid = -1;
+};
+Spawned spawn(const QString& program, const QStringList& args, const QStringList& environment);
+// Kills it and waits for its end.
+void reap(const Spawned& process);
 
 }
 

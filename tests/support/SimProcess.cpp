@@ -46,7 +46,13 @@ bool SimProcess::start(const QStringList& args, const QProcessEnvironment& extra
     m_out.clear();
     m_err.clear();
     m_port = 0;
-    m_process.start(program(), args);
+    if (m_openFiles > 0)
+        m_process.start(QStringLiteral("/bin/sh"),
+                        QStringList{QStringLiteral("-c"),
+                                    QStringLiteral("ulimit -Sn %1 && ulimit -Hn %1 && exec \"$0\" \"$@\"").arg(m_openFiles),
+                                    program()} + args);
+    else
+        m_process.start(program(), args);
     if (!m_process.waitForStarted(ReadyMs))
         return false;
     const QRegularExpression listening(QStringLiteral("listening on \\S*:(\\d+)"));

@@ -24,6 +24,8 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
+    // Runs the next start() with this soft and hard open-file limit (0: as inherited).
+    void setOpenFileLimit(int limit) { m_openFiles = limit; }
     // Starts it and waits for the line naming the (first) port; false, with stderr in
     // errorText(), when it ended or said nothing in time.
     // extra: variables set for it besides the test's own.
@@ -40,6 +42,7 @@ private:
     QByteArray m_out;
     QByteArray m_err;
     quint16 m_port = 0;
+    int m_openFiles = 0;
 };
 
 #endif
