@@ -46,6 +46,11 @@ def spoken(log):
 
 
 def main(host):
+    # Orca replaces every other Orca of the user's, a desktop's own screen reader included,
+    # and two of these checks at once end each other: it runs only when asked for.
+    if os.environ.get("ORV_ORCA") != "1":
+        print("SKIP: Orca's check runs with ORV_ORCA=1 (it replaces any running Orca)")
+        sys.exit(77)
     orca = shutil.which("orca")
     if not orca or not os.path.exists("/usr/bin/orca"):
         print("SKIP: Orca is not installed (apt-get install orca)")
