@@ -9,6 +9,7 @@
 #include "recorder-sim/RecorderSim.h"
 #include "records/EncodeLayout.h"
 #include "records/EncodeRecord.h"
+#include "records/PageRegistry.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
 #include "records/TcpIpRecord.h"
@@ -117,10 +118,7 @@ private:
     {
         DeviceClient* c = client();
         QByteArray r(RecordSet::recordSize(page), '\0');
-        bool ok = c != nullptr;
-        if (ok && page == PageKind::Encode) ok = c->ReadEncode(r.data(), true);
-        if (ok && page == PageKind::TcpIp) ok = c->ReadNetwork(r.data(), true);
-        if (ok && page == PageKind::RecordPlan) ok = c->ReadRecordPlan(r.data(), true);
+        const bool ok = c && c->readPage(page, r.data(), true);
         DeviceClient::Release();
         return ok ? r : QByteArray();
     }
@@ -221,8 +219,11 @@ private Q_SLOTS:
         Run r = cli({"export", "--out", first});
         QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
         const QJsonObject exported = readJson(first);
-        QCOMPARE(exported.value("raw").toObject().keys(),
-                 QStringList({"encode", "recordplan", "storage", "tcpip", "version"}));
+        QStringList pages;
+        for (const PageInfo& p : PageRegistry::all())
+            pages << QLatin1String(p.name);
+        pages.sort();
+        QCOMPARE(exported.value("raw").toObject().keys(), pages);
 
         DeviceClient* c = client();
         QVERIFY(c);

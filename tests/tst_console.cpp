@@ -10,6 +10,7 @@
 #include "pages/CIPLineEdit.h"
 #include "pages/OrvDlg.h"
 #include "records/DeviceBlocks.h"
+#include "records/PageRegistry.h"
 #include "records/RecordBytes.h"
 #include "records/TcpIpRecord.h"
 #include "records/VersionRecord.h"
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(console->findChildren<OrvDlg*>().size(), 2);
 
         console->show();
-        QTRY_COMPARE_WITH_TIMEOUT(console->findChildren<OrvDlg*>().size(), 5, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(console->findChildren<OrvDlg*>().size(), PageRegistry::Count, LoadTimeoutMs);
         for (OrvDlg* page : console->findChildren<OrvDlg*>()) {
             QTRY_VERIFY_WITH_TIMEOUT(page->testAttribute(Qt::WA_WState_Polished), LoadTimeoutMs);
             QCOMPARE(page->parentWidget(), console);

@@ -7,6 +7,7 @@
 #include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "records/EncodeRecord.h"
+#include "records/PageRegistry.h"
 #include "support/LooksProbe.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(HostLanguage::install(language).isEmpty());
         const LooksProbe::Console shown = LooksProbe::console();
         QCOMPARE(shown.title, title);
-        QCOMPARE(shown.treeWidth.size(), 5);
+        QCOMPARE(shown.treeWidth.size(), PageRegistry::Count);
         const QList<int> widths = shown.treeWidth.values();
         QVERIFY2(std::all_of(widths.begin(), widths.end(), [&](int w) { return w == widths.first(); }),
                  qPrintable(QString("tree widths by page: %1").arg(QStringList(

@@ -4,6 +4,7 @@
 #include "pages/CIPLineEdit.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/PageStyles.h"
+#include "records/PageRegistry.h"
 #include "support/FocusRingProbe.h"
 #include "support/LooksProbe.h"
 #include "tree/ItemDelegate.h"
@@ -64,7 +65,7 @@ private slots:
     void consolePictureHasTwiceThePixels()
     {
         const LooksProbe::Console shown = LooksProbe::console();
-        QCOMPARE(shown.treeWidth.size(), 5);
+        QCOMPARE(shown.treeWidth.size(), PageRegistry::Count);
         QCOMPARE(shown.picture.devicePixelRatio(), Scale);
         QCOMPARE(shown.picture.size(), QSize(775, 569) * Scale);
     }

@@ -8,6 +8,7 @@
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "records/PageRegistry.h"
 #include "records/RecordBytes.h"
 #include "records/TcpIpRecord.h"
 #include "support/FakeSdk.h"
@@ -200,11 +201,17 @@ private slots:
         QVERIFY(HostLanguage::install(language).isEmpty());
         TreeModel model;
         model.loadMenu();
-        QCOMPARE(model.rowCount(), 5);
-        for (int row = 0; row < 5; ++row)
+        QCOMPARE(model.rowCount(), PageRegistry::Count);
+        const int storageGroup = PageRegistry::find(PageKind::Storage)->groupId;
+        QModelIndex storage;
+        for (int row = 0; row < model.rowCount(); ++row) {
             QCOMPARE(model.rowCount(model.index(row, 0)), 1);
+            if (model.index(row, 0).data(Qt::UserRole).toInt() == storageGroup)
+                storage = model.index(row, 0);
+        }
+        QVERIFY(storage.isValid());
         if (language != "en")
-            QVERIFY(model.index(4, 0).data().toString() != "Storage Config");
+            QVERIFY(storage.data().toString() != "Storage Config");
     }
 
     void consoleShowsEveryTextWhole_data() { treeMenuSurvivesEveryTranslation_data(); }
@@ -232,7 +239,7 @@ private slots:
             clipped << clippedTreeTexts(tree);
             console.buildAllPages();
             const QList<OrvDlg*> pages = console.findChildren<OrvDlg*>();
-            QCOMPARE(pages.size(), 5);
+            QCOMPARE(pages.size(), PageRegistry::Count);
             for (OrvDlg* page : pages)
                 page->hide();
             for (OrvDlg* page : pages) {

@@ -1,3 +1,4 @@
+#include "records/PageRegistry.h"
 #include "tree/MenuText.h"
 #include "tree/ToolInfo.h"
 #include "tree/TreeModel.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(ToolInfo)
 Q_DECLARE_METATYPE(QList<ToolInfo>)
@@ -54,6 +56,46 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
+
+// The entries the menu has shown since its first release, in display order. A page added
+// later needs no line here: its group and item are checked against the page registry.
+struct ShippedEntry
+{
+    int parentID;
+    int ID;
+    const char* text;
+    const char* tooltip;
+};
+const ShippedEntry kShipped[] = {
+    {899, 800, "System Config", "System Config"},
+    {800, 805, "Version", "Version"},
+    {99, 0, "Net Config", "Net Config"},
+    {0, 1, "TCP/IP", "TCP/IP"},
+    {199, 100, "Encode Config", "Encode Config"},
+    {100, 101, "Encode Config", "Audio and Video Streams"},
+    {999, 900, "Rcord Config", "Rcord Config"},
+    {900, 901, "Rcord Config", "Rcord Config"},
+    {1099, 1000, "Storage Config", "Storage Config"},
+    {1000, 1001, "Storage Management", "Storage Management"},
+};
+
+const ShippedEntry* shipped(int id)
+{
+    for (const ShippedEntry& e : kShipped)
+        if (e.ID == id)
+            return &e;
+    return nullptr;
+}
+
+// The top-level item of KIND's page, found by its group ID; invalid when there is none.
+QModelIndex groupOf(const QAbstractItemModel& model, PageKind kind)
+{
+    const PageInfo* page = PageRegistry::find(kind);
+    for (int row = 0; page && row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(Qt::UserRole) == QVariant(page->groupId))
+            return model.index(row, 0);
+    return QModelIndex();
+}
 
 class ProbeModel : public TreeModel
 {
@@ -120,7 +162,8 @@ void TestTreeModel::menuTextShape()
         QCOMPARE(fields, expectedFields);
         ++tools;
     }
-    QCOMPARE(tools, 10);
+    // Every page has a group and an item, and nothing else is in the menu.
+    QCOMPARE(tools, 2 * PageRegistry::Count);
     // The built-in texts need no escaping.
     QVERIFY(text.contains(QStringLiteral("<text>Storage Management</text>")));
     QVERIFY(text.contains(QStringLiteral("<tooltip>Audio and Video Streams</tooltip>")));
@@ -132,77 +175,93 @@ void TestTreeModel::builtInEntries()
     QCOMPARE(model.tools().size(), 0);
     QCOMPARE(model.rowCount(), 0);
     model.loadMenu();
+    const QList<ToolInfo> tools = model.tools();
+    QCOMPARE(tools.size(), 2 * PageRegistry::Count);
 
-    const QList<ToolInfo> expected = {
-        tool(899, 800, "System Config", "System Config"),
-        tool(800, 805, "Version", "Version"),
-        tool(99, 0, "Net Config", "Net Config"),
-        tool(0, 1, "TCP/IP", "TCP/IP"),
-        tool(199, 100, "Encode Config", "Encode Config"),
-        tool(100, 101, "Encode Config", "Audio and Video Streams"),
-        tool(999, 900, "Rcord Config", "Rcord Config"),
-        tool(900, 901, "Rcord Config", "Rcord Config"),
-        tool(1099, 1000, "Storage Config", "Storage Config"),
-        tool(1000, 1001, "Storage Management", "Storage Management"),
-    };
-    QCOMPARE(model.tools().size(), expected.size());
+    // The shipped entries, whole and in their order.
+    QList<ToolInfo> expected, found;
+    for (const ShippedEntry& e : kShipped)
+        expected << tool(e.parentID, e.ID, e.text, e.tooltip);
+    for (const ToolInfo& t : tools)
+        if (shipped(t.ID))
+            found << t;
+    QCOMPARE(found.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
-        QCOMPARE(model.tools().at(i), expected.at(i));
+        QCOMPARE(found.at(i), expected.at(i));
+
+    // Each page's group, whose parent ID names no entry, right before its one item.
+    for (const PageInfo& p : PageRegistry::all()) {
+        int group = -1;
+        for (int i = 0; i < tools.size(); ++i)
+            if (tools.at(i).ID == p.groupId)
+                group = i;
+        QVERIFY2(group >= 0 && group + 1 < tools.size(), p.name);
+        for (const ToolInfo& t : tools)
+            QVERIFY2(t.ID != tools.at(group).parentID, p.name);
+        QCOMPARE(tools.at(group + 1).parentID, p.groupId);
+        QCOMPARE(tools.at(group + 1).ID, p.itemId);
+        QVERIFY2(!tools.at(group).text.isEmpty() && !tools.at(group + 1).text.isEmpty(), p.name);
+        QVERIFY2(!tools.at(group).tooltip.isEmpty() && !tools.at(group + 1).tooltip.isEmpty(), p.name);
+    }
 }
 
 void TestTreeModel::builtInTree_data()
 {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("groupText");
-    QTest::addColumn<int>("groupId");
-    QTest::addColumn<QString>("childText");
-    QTest::addColumn<QString>("childTooltip");
-    QTest::addColumn<int>("childId");
-
-    QTest::newRow("system") << 0 << "System Config" << 800 << "Version" << "Version" << 805;
-    QTest::newRow("net") << 1 << "Net Config" << 0 << "TCP/IP" << "TCP/IP" << 1;
-    QTest::newRow("encode") << 2 << "Encode Config" << 100 << "Encode Config" << "Audio and Video Streams" << 101;
-    QTest::newRow("record") << 3 << "Rcord Config" << 900 << "Rcord Config" << "Rcord Config" << 901;
-    QTest::newRow("storage") << 4 << "Storage Config" << 1000 << "Storage Management" << "Storage Management" << 1001;
+    QTest::addColumn<int>("kind");
+    for (const PageInfo& p : PageRegistry::all())
+        QTest::newRow(p.name) << int(p.kind);
 }
 
 void TestTreeModel::builtInTree()
 {
-    QFETCH(int, row);
-    QFETCH(QString, groupText);
-    QFETCH(int, groupId);
-    QFETCH(QString, childText);
-    QFETCH(QString, childTooltip);
-    QFETCH(int, childId);
+    QFETCH(int, kind);
+    const PageInfo* page = PageRegistry::find(PageKind(kind));
+    QVERIFY(page);
 
     TreeModel model;
     model.loadMenu();
-    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.rowCount(), PageRegistry::Count);
 
+    // Groups show in the menu's order: a group's row counts the top-level entries before it.
+    const QList<ToolInfo> tools = model.tools();
+    const auto topLevel = [&tools](const ToolInfo& t) {
+        return std::none_of(tools.begin(), tools.end(), [&t](const ToolInfo& o) { return o.ID == t.parentID; });
+    };
+    int row = 0;
+    for (int i = 0; i < tools.size() && tools.at(i).ID != page->groupId; ++i)
+        row += topLevel(tools.at(i)) ? 1 : 0;
     const QModelIndex group = model.index(row, 0);
     QVERIFY(group.isValid());
-    QCOMPARE(group.data(Qt::DisplayRole).toString(), groupText);
-    QCOMPARE(group.data(Qt::ToolTipRole).toString(), groupText);
+    QCOMPARE(group, groupOf(model, page->kind));
     QCOMPARE(group.data(Qt::UserRole).type(), QVariant::Int);
-    QCOMPARE(group.data(Qt::UserRole).toInt(), groupId);
+    QCOMPARE(group.data(Qt::UserRole).toInt(), page->groupId);
     QCOMPARE(model.rowCount(group), 1);
     QVERIFY(model.hasChildren(group));
 
     const QModelIndex child = model.index(0, 0, group);
     QVERIFY(child.isValid());
-    QCOMPARE(child.data(Qt::DisplayRole).toString(), childText);
-    QCOMPARE(child.data(Qt::ToolTipRole).toString(), childTooltip);
-    QCOMPARE(child.data(Qt::UserRole).toInt(), childId);
+    QCOMPARE(child.data(Qt::UserRole).toInt(), page->itemId);
     QCOMPARE(model.rowCount(child), 0);
     QVERIFY(!model.hasChildren(child));
     QVERIFY(!model.index(1, 0, group).isValid());
+
+    for (const QModelIndex& index : {group, child}) {
+        const ShippedEntry* e = shipped(index.data(Qt::UserRole).toInt());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString tooltip = index.data(Qt::ToolTipRole).toString();
+        QVERIFY(!text.isEmpty() && !tooltip.isEmpty());
+        if (e) {
+            QCOMPARE(text, QString::fromLatin1(e->text));
+            QCOMPARE(tooltip, QString::fromLatin1(e->tooltip));
+        }
+    }
 }
 
 void TestTreeModel::roles()
 {
     TreeModel model;
     model.loadMenu();
-    const QModelIndex net = model.index(1, 0);
+    const QModelIndex net = groupOf(model, PageKind::TcpIp);
     const QModelIndex tcpip = model.index(0, 0, net);
     QCOMPARE(net.data(Qt::UserRole), QVariant(0));
     QCOMPARE(tcpip.data(Qt::UserRole), QVariant(1));
@@ -266,7 +325,7 @@ void TestTreeModel::rowAndColumnCounts()
 {
     ProbeModel model;
     model.loadMenu();
-    QCOMPARE(model.rowCount(QModelIndex()), 5);
+    QCOMPARE(model.rowCount(QModelIndex()), PageRegistry::Count);
     QCOMPARE(model.columnCount(QModelIndex()), 1);
 
     const QModelIndex group = model.index(0, 0);
@@ -313,7 +372,7 @@ void TestTreeModel::flags()
     TreeModel model;
     model.loadMenu();
     const Qt::ItemFlags expected = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    const QModelIndex group = model.index(2, 0);
+    const QModelIndex group = groupOf(model, PageKind::Encode);
     QCOMPARE(model.flags(group), expected);
     QCOMPARE(model.flags(model.index(0, 0, group)), expected);
     QCOMPARE(model.flags(QModelIndex()), Qt::ItemFlags(Qt::NoItemFlags));
@@ -323,7 +382,8 @@ void TestTreeModel::indexAndParent()
 {
     TreeModel model;
     model.loadMenu();
-    for (int row = 0; row < 5; ++row) {
+    QCOMPARE(model.rowCount(), PageRegistry::Count);
+    for (int row = 0; row < PageRegistry::Count; ++row) {
         const QModelIndex group = model.index(row, 0);
         QVERIFY(!model.parent(group).isValid());
         const QModelIndex child = model.index(0, 0, group);
@@ -332,7 +392,7 @@ void TestTreeModel::indexAndParent()
         QCOMPARE(model.parent(child).column(), 0);
     }
     QVERIFY(!model.parent(QModelIndex()).isValid());
-    QVERIFY(!model.index(5, 0).isValid());
+    QVERIFY(!model.index(PageRegistry::Count, 0).isValid());
     QVERIFY(!model.index(-1, 0).isValid());
     QVERIFY(!model.index(0, 1).isValid());
     QVERIFY(!model.index(0, 0, model.index(0, 0, model.index(0, 0))).isValid());
@@ -435,12 +495,12 @@ void TestTreeModel::markupTranslationKeepsMenu()
     model.loadMenu();
     QCoreApplication::removeTranslator(&translator);
 
-    QCOMPARE(model.tools().size(), 10);
-    QCOMPARE(model.rowCount(), 5);
-    const QModelIndex system = model.index(0, 0);
+    QCOMPARE(model.tools().size(), 2 * PageRegistry::Count);
+    QCOMPARE(model.rowCount(), PageRegistry::Count);
+    const QModelIndex system = groupOf(model, PageKind::Version);
     QCOMPARE(system.data(Qt::DisplayRole).toString(), QStringLiteral("System <Config> & \"more\""));
     QCOMPARE(system.data(Qt::ToolTipRole).toString(), QStringLiteral("System <Config> & \"more\""));
-    const QModelIndex encodeChild = model.index(0, 0, model.index(2, 0));
+    const QModelIndex encodeChild = model.index(0, 0, groupOf(model, PageKind::Encode));
     QCOMPARE(encodeChild.data(Qt::ToolTipRole).toString(), QStringLiteral("Audio & Video"));
     QCOMPARE(encodeChild.data(Qt::DisplayRole).toString(), QStringLiteral("Encode Config"));
 }
@@ -494,7 +554,7 @@ void TestTreeModel::malformedTextGivesNoRows()
 {
     TreeModel model;
     model.loadMenu();
-    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.rowCount(), PageRegistry::Count);
     model.loadMenuText(QStringLiteral("<tools><tool><parentID>1</parentID>"));
     QCOMPARE(model.tools().size(), 0);
     QCOMPARE(model.rowCount(), 0);
