@@ -9,6 +9,7 @@
 #include "support/SimSession.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
 using ConsoleDriver::loaded;
+
+// Set in the run of this suite that tries an error box nobody answers.
+const char* const UnansweredRun = "ORV_UNANSWERED_RUN";
 
 } // namespace
 
@@ -30,6 +34,17 @@ private:
     void closeConsole() { m_session->closeConsole(); }
 
     void go(const QString& item) { QVERIFY(m_session->showPage(item)); }
+
+    // The console showing the loaded TCP/IP page of a recorder that refuses its saves; null
+    // when it did not load.
+    OrvConsole* tcpIpPageRefusingSaves()
+    {
+        OrvConsole* console = m_session->openPage("TCP/IP");
+        sim::SimFaults faults;
+        faults.failCommands = QStringList{"SetDeviceConfig:2"};
+        m_session->recorder().setFaults(faults);
+        return console;
+    }
 
     CIPLineEdit* editor(OrvConsole* console, const char* name)
     {
@@ -87,12 +102,8 @@ private Q_SLOTS:
 
     void refusedSaveLeavesPageAndCacheAsTheyWere()
     {
-        OrvConsole* console = openConsole();
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
-        go("TCP/IP");
-        sim::SimFaults faults;
-        faults.failCommands = QStringList{"SetDeviceConfig:2"};
-        m_session->recorder().setFaults(faults);
+        OrvConsole* console = tcpIpPageRefusingSaves();
+        QVERIFY(console);
 
         editor(console, "ipEdit")->setAddress("192.168.1.77");
         ModalAnswer::clickButtonLater("Ok");
@@ -115,6 +126,50 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(console, "get_config"));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.64"));
+    }
+
+    // The run below, on its own: a refused save whose error box the test did not expect.
+    void unansweredErrorBox()
+    {
+        if (!qEnvironmentVariableIsSet(UnansweredRun))
+            QSKIP("run by anUnansweredErrorBoxEndsTheWaitWithItsText");
+        OrvConsole* console = tcpIpPageRefusingSaves();
+        QVERIFY(console);
+        ModalAnswer::clickButtonLater("Discard"); // for a question that never comes
+        QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        qInfo("the wait has ended");
+        QVERIFY(!m_session->waitLoaded());
+        qInfo("so has the session's");
+    }
+
+    // An error box no answer was queued for ends the waits at once and fails the test with
+    // its text, where it would have held them until their limits.
+    void anUnansweredErrorBoxEndsTheWaitWithItsText()
+    {
+        if (qEnvironmentVariableIsSet(UnansweredRun))
+            QSKIP("this is the run it starts");
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(UnansweredRun), QStringLiteral("1"));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {"unansweredErrorBox"});
+        // Without the ending, the box would hold the run until this limit.
+        const bool finished = run.waitForFinished(4 * LoadTimeoutMs);
+        if (!finished) {
+            run.kill();
+            run.waitForFinished();
+        }
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        QVERIFY2(finished, qPrintable(output));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(run.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains("FAIL!  : TcpIpEndToEndTest::unansweredErrorBox() a message box came that no answer was "
+                                 "queued for: \"Error\": \"Operate Failed!\""),
+                 qPrintable(output));
+        QVERIFY2(output.contains("the wait has ended") && output.contains("so has the session's"), qPrintable(output));
+        QVERIFY2(output.contains("Totals: 2 passed, 1 failed"), qPrintable(output));
     }
 };
 

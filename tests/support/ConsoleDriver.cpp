@@ -3,6 +3,7 @@
 #include "console/ConsoleRules.h"
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
+#include "support/ModalAnswer.h"
 
 #include <QAbstractItemModel>
 #include <QMetaObject>
@@ -41,15 +42,25 @@ bool treeUsable(QWidget* window)
     return console && console->tree()->isEnabled() && !console->treeLocked();
 }
 
-bool idle(OrvConsole* console)
+namespace {
+
+bool isIdle(OrvConsole* console)
 {
     return console->tree()->isEnabled() && !console->treeLocked() && console->operationState() == ConsoleRules::StateIdle
         && !console->operationRunning();
 }
 
+}
+
+bool idle(OrvConsole* console)
+{
+    return isIdle(console) || ModalAnswer::unexpectedCount() > 0;
+}
+
 bool loaded(OrvConsole* console)
 {
-    return idle(console) && console->currentPage() && console->currentPage()->isEnabled();
+    return (isIdle(console) && console->currentPage() && console->currentPage()->isEnabled())
+        || ModalAnswer::unexpectedCount() > 0;
 }
 
 }

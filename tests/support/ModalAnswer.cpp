@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 
 #include <algorithm>
 #include <deque>
@@ -97,6 +98,21 @@ ModalAnswer::Shown describe(QWidget* w)
     return s;
 }
 
+// Escape pressed and released on MODAL's focus widget, as a user's key would be.
+void pressEscape(QWidget* modal)
+{
+    QWidget* receiver = modal->focusWidget();
+    if (!receiver || receiver->window() != modal)
+        receiver = modal;
+    QPointer<QWidget> guard(receiver);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &press);
+    if (guard) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(guard, &release);
+    }
+}
+
 struct Job {
     enum Kind { Click, Escape, Action } kind = Click;
     QString text;
@@ -117,6 +133,8 @@ public:
     int timedOut = 0;
     int timeoutMs = kDefaultTimeoutMs;
     bool pollScheduled = false;
+    bool watching = false;
+    int unexpected = 0;
 
     void enqueue(Job job)
     {
@@ -126,7 +144,7 @@ public:
 
     void schedule()
     {
-        if (pollScheduled || queue.empty())
+        if (pollScheduled || (queue.empty() && !watching))
             return;
         pollScheduled = true;
         // A fresh single-shot timer each time: a repeating timer is not re-entered while
@@ -137,10 +155,42 @@ public:
         });
     }
 
-    void poll()
+    // Whether the head of the queue can ever answer MODAL.
+    bool headFits(QWidget* modal) const
     {
         if (queue.empty())
+            return false;
+        const Job& head = queue.front();
+        if (!head.className.isEmpty() && !modal->inherits(head.className.constData()))
+            return false;
+        return head.kind != Job::Click || findButton(modal, head.text);
+    }
+
+    // A message box none of the queued answers is for: the test did not expect it.
+    bool failUnexpected()
+    {
+        QWidget* modal = topModal();
+        if (!watching || !modal || !modal->inherits("KvMessageBox") || headFits(modal))
+            return false;
+        ModalAnswer::Shown record = describe(modal);
+        record.answer = QStringLiteral("unexpected");
+        shown.append(record);
+        ++unexpected;
+        const QByteArray message = QStringLiteral("a message box came that no answer was queued for: \"%1\": \"%2\"")
+                                       .arg(record.title, record.text)
+                                       .toUtf8();
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        schedule();
+        pressEscape(modal);
+        return true;
+    }
+
+    void poll()
+    {
+        if (failUnexpected() || queue.empty()) {
+            schedule();
             return;
+        }
         Job& head = queue.front();
         if (!head.started) {
             head.started = true;
@@ -186,21 +236,11 @@ public:
             shown.append(record);
             button->click();
             break;
-        case Job::Escape: {
+        case Job::Escape:
             record.answer = QStringLiteral("Escape");
             shown.append(record);
-            QWidget* receiver = modal->focusWidget();
-            if (!receiver || receiver->window() != modal)
-                receiver = modal;
-            QPointer<QWidget> guard(receiver);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(receiver, &press);
-            if (guard) {
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(guard, &release);
-            }
+            pressEscape(modal);
             break;
-        }
         case Job::Action:
             record.answer = QStringLiteral("action");
             shown.append(record);
@@ -312,7 +352,22 @@ void ModalAnswer::reset()
     a->queue.clear();
     a->shown.clear();
     a->timedOut = 0;
+    a->unexpected = 0;
     a->timeoutMs = kDefaultTimeoutMs;
+}
+
+void ModalAnswer::watchUnexpected(bool on)
+{
+    Answerer* a = answerer();
+    // A suite without widgets has no boxes to watch.
+    a->watching = on && qobject_cast<QApplication*>(QCoreApplication::instance());
+    a->unexpected = 0;
+    a->schedule();
+}
+
+int ModalAnswer::unexpectedCount()
+{
+    return answerer()->unexpected;
 }
 
 void ModalAnswer::setTimeout(int ms)

@@ -81,8 +81,17 @@ public:
     // when every answer has been served (none pending, none timed out).
     static bool waitDone(int timeoutMs = 6000);
 
-    // Clears the queue, the records and the timed-out count; restores the timeout.
+    // Clears the queue, the records and the timed-out and unexpected counts; restores the
+    // timeout. The watch below stays as it is.
     static void reset();
+
+    // A message box that no queued answer fits would hold the wait that opened it until its
+    // limit runs out. With the watch on, such a KvMessageBox fails the running test at once
+    // with its title and text, is recorded (answer "unexpected") and closed with Escape, and
+    // counts in unexpectedCount(). Turning it on zeroes that count; without a QApplication
+    // (a suite without widgets) it stays off.
+    static void watchUnexpected(bool on);
+    static int unexpectedCount();
 
     static void setTimeout(int ms);
     static int timeout();

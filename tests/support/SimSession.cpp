@@ -4,6 +4,7 @@
 #include "console/OrvConsole.h"
 #include "recorder-sim/RecorderSim.h"
 #include "support/ConsoleDriver.h"
+#include "support/ModalAnswer.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,12 +18,14 @@ SimSession::SimSession(const Options& options)
     : m_options(options), m_sim(std::make_unique<sim::RecorderSim>()), m_user("e2e-tester")
 {
     m_password = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "-e2e";
+    ModalAnswer::watchUnexpected(true);
 }
 
 SimSession::~SimSession()
 {
     closeConsole();
     m_sim.reset();
+    ModalAnswer::watchUnexpected(false);
 }
 
 QJsonObject SimSession::profileJson(const QString& profile)
@@ -90,7 +93,8 @@ bool SimSession::showPage(const QString& item)
 bool SimSession::waitLoaded() const
 {
     OrvConsole* console = m_console.get();
-    return console && QTest::qWaitFor([console] { return ConsoleDriver::loaded(console); }, LoadTimeoutMs);
+    return console && QTest::qWaitFor([console] { return ConsoleDriver::loaded(console); }, LoadTimeoutMs)
+        && ModalAnswer::unexpectedCount() == 0;
 }
 
 void SimSession::closeConsole()

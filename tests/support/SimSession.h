@@ -58,7 +58,9 @@ public:
     OrvConsole* openPage(const QString& item = QString());
     // Chooses ITEM in the open console's tree and waits for its page to load.
     bool showPage(const QString& item);
-    // Until the open console is idle with its page loaded; false at LoadTimeoutMs.
+    // Until the open console is idle with its page loaded; false at LoadTimeoutMs, or at once
+    // when a message box came that the test queued no answer for (the session watches for
+    // them: see ModalAnswer::watchUnexpected).
     bool waitLoaded() const;
     // Closes the console and releases the device client, as a host ending the session would.
     void closeConsole();
