@@ -171,12 +171,35 @@ void printResult(const CliCommand::Result& r, bool json, QTextStream& out, QText
     out.flush();
 }
 
-} // namespace
+// What one run of the tool has read so far, handed from step to step.
+struct Invocation {
+    Invocation(QTextStream& out, QTextStream& err) : out(out), err(err) {}
 
-int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QByteArray* environmentPassword)
-{
+    QTextStream& out;
+    QTextStream& err;
     Options o;
     QCommandLineParser parser;
+    CliCommand::Request req;
+    QStringList positional;
+    bool needsFile = false;
+    bool worker = false;
+    bool hosts = false;
+    bool json = false;
+    bool documentFromStdin = false;
+    QStringList warnings;
+    QVector<RecorderSession::Target> targets;
+    int jobs = 0;
+    int timeoutS = DefaultTimeoutS;
+};
+
+// What a step returns when the run goes on; anything else is the exit status.
+constexpr int Continue = -1;
+
+// The command line itself, and --help and --version.
+int parseArguments(Invocation& in, const QStringList& args)
+{
+    QCommandLineParser& parser = in.parser;
+    const Options& o = in.o;
     parser.setApplicationDescription(QString::fromLatin1(Description).arg(pageNames(PageRegistry::kinds(), ", ", ", ")));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({o.address, o.port, o.user, o.page, o.json, o.out, o.only, o.dryRun, o.force, o.hosts, o.jobs,
@@ -184,29 +207,38 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("show, export, diff or apply"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("diff, apply: the settings document"), QStringLiteral("[FILE]"));
     if (!parser.parse(args))
-        return usage(err, parser.errorText());
+        return usage(in.err, parser.errorText());
     if (parser.isSet(help)) {
-        out << parser.helpText();
-        out.flush();
+        in.out << parser.helpText();
+        in.out.flush();
         return Cli::ExitOk;
     }
     if (parser.isSet(o.version)) {
-        out << "orvconfig-cli " << ORV_VERSION << "\n";
-        out.flush();
+        in.out << "orvconfig-cli " << ORV_VERSION << "\n";
+        in.out.flush();
         return Cli::ExitOk;
     }
+    return Continue;
+}
 
-    const QStringList positional = parser.positionalArguments();
-    CliCommand::Request req;
+// The command, its FILE and the options that go with it.
+int readCommand(Invocation& in)
+{
+    const QCommandLineParser& parser = in.parser;
+    const Options& o = in.o;
+    QTextStream& err = in.err;
+    CliCommand::Request& req = in.req;
+    in.positional = parser.positionalArguments();
+    const QStringList& positional = in.positional;
     req.command = positional.value(0);
-    const bool needsFile = req.command == QLatin1String("diff") || req.command == QLatin1String("apply");
+    const bool needsFile = in.needsFile = req.command == QLatin1String("diff") || req.command == QLatin1String("apply");
     if (!QStringList{"show", "export", "diff", "apply"}.contains(req.command))
         return usage(err, req.command.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("unknown command '%1'").arg(req.command));
     if (positional.size() != (needsFile ? 2 : 1))
         return usage(err, needsFile ? QStringLiteral("%1 takes one FILE").arg(req.command)
                                     : QStringLiteral("%1 takes no FILE").arg(req.command));
-    const bool worker = parser.isSet(o.worker);
-    const bool hosts = parser.isSet(o.hosts);
+    const bool worker = in.worker = parser.isSet(o.worker);
+    const bool hosts = in.hosts = parser.isSet(o.hosts);
     if (worker && hosts)
         return usage(err, QStringLiteral("--worker runs one recorder"));
 
@@ -237,100 +269,133 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
         return usage(err, QStringLiteral("--dry-run and --force go with apply"));
     req.dryRun = parser.isSet(o.dryRun);
     req.force = parser.isSet(o.force);
-    const bool json = parser.isSet(o.json);
-    const bool documentFromStdin = needsFile && positional.at(1) == QLatin1String("-");
+    in.json = parser.isSet(o.json);
+    const bool documentFromStdin = in.documentFromStdin = needsFile && positional.at(1) == QLatin1String("-");
     if (documentFromStdin && parser.value(o.passwordFile) == QLatin1String("-"))
         return usage(err, QStringLiteral("the document and --password-file cannot both come from standard input"));
     if (documentFromStdin && worker)
         return usage(err, QStringLiteral("a worker reads its password from standard input, its document from a file"));
+    return Continue;
+}
 
-    // A bad document is refused before any password is asked for or any connection made.
-    QStringList warnings;
-    if (needsFile) {
-        req.filePath = positional.at(1);
-        QString why;
-        QString field;
-        if (!SettingsDocument::load(req.filePath, &req.document, &why, &field))
-            return inputError(req.command, req.filePath, field, why, json, out, err, false);
-        // Said once, whatever the recorders; a worker's parent has said it already, and a worker
-        // of its own (the Ansible modules) hands them on in its result.
-        warnings = req.document.warnings(req.only);
-        if (!worker) {
-            for (const QString& warning : warnings)
-                err << "orvconfig-cli: warning: " << (documentFromStdin ? QStringLiteral("standard input") : req.filePath)
-                    << ": " << warning << "\n";
-            err.flush();
-        }
+// A bad document is refused before any password is asked for or any connection made.
+int loadDocument(Invocation& in)
+{
+    if (!in.needsFile)
+        return Continue;
+    CliCommand::Request& req = in.req;
+    req.filePath = in.positional.at(1);
+    QString why;
+    QString field;
+    if (!SettingsDocument::load(req.filePath, &req.document, &why, &field))
+        return inputError(req.command, req.filePath, field, why, in.json, in.out, in.err, false);
+    // Said once, whatever the recorders; a worker's parent has said it already, and a worker
+    // of its own (the Ansible modules) hands them on in its result.
+    in.warnings = req.document.warnings(req.only);
+    if (!in.worker) {
+        for (const QString& warning : in.warnings)
+            in.err << "orvconfig-cli: warning: " << (in.documentFromStdin ? QStringLiteral("standard input") : req.filePath)
+                   << ": " << warning << "\n";
+        in.err.flush();
     }
-    QVector<RecorderSession::Target> targets;
-    int jobs = o.jobsDefault;
-    int timeoutS = DefaultTimeoutS;
-    if (hosts) {
-        QString why;
-        if (!HostList::load(parser.value(o.hosts), req.target.port, req.target.user, &targets, &why))
-            return inputError(req.command, parser.value(o.hosts), QString(), why, json, out, err, true);
-        jobs = parser.value(o.jobs).toInt(&ok);
-        if (!ok || jobs < 1 || jobs > MaxJobs)
-            return usage(err, QStringLiteral("--jobs: expected 1..%1").arg(MaxJobs));
-        timeoutS = parser.value(o.timeout).toInt(&ok);
-        if (!ok || timeoutS < 1 || timeoutS > 3600)
-            return usage(err, QStringLiteral("--timeout: expected 1..3600 seconds"));
-    }
+    return Continue;
+}
 
+// With --hosts: the recorders, and how many are worked on at once and for how long.
+int readHosts(Invocation& in)
+{
+    in.jobs = in.o.jobsDefault;
+    if (!in.hosts)
+        return Continue;
+    const QCommandLineParser& parser = in.parser;
+    const Options& o = in.o;
+    QString why;
+    if (!HostList::load(parser.value(o.hosts), in.req.target.port, in.req.target.user, &in.targets, &why))
+        return inputError(in.req.command, parser.value(o.hosts), QString(), why, in.json, in.out, in.err, true);
+    bool ok = false;
+    in.jobs = parser.value(o.jobs).toInt(&ok);
+    if (!ok || in.jobs < 1 || in.jobs > MaxJobs)
+        return usage(in.err, QStringLiteral("--jobs: expected 1..%1").arg(MaxJobs));
+    in.timeoutS = parser.value(o.timeout).toInt(&ok);
+    if (!ok || in.timeoutS < 1 || in.timeoutS > 3600)
+        return usage(in.err, QStringLiteral("--timeout: expected 1..3600 seconds"));
+    return Continue;
+}
+
+int obtainPassword(Invocation& in, QByteArray* environmentPassword)
+{
+    const QCommandLineParser& parser = in.parser;
+    CliCommand::Request& req = in.req;
     QString why;
     const bool gotPassword =
-        worker ? PasswordSource::readStdin(&req.password)
-               : PasswordSource::obtain(parser.value(o.passwordFile),
-                                        hosts ? QStringLiteral("Password for the recorders of %1: ").arg(parser.value(o.hosts))
-                                              : QStringLiteral("Password for %1@%2: ").arg(req.target.user, req.target.name()),
-                                        &req.password, &why, environmentPassword);
-    if (!gotPassword) {
-        err << "orvconfig-cli: " << (why.isEmpty() ? QStringLiteral("no password on standard input") : why) << "\n";
-        err.flush();
-        return Cli::ExitBadInput;
-    }
+        in.worker ? PasswordSource::readStdin(&req.password)
+                  : PasswordSource::obtain(parser.value(in.o.passwordFile),
+                                           in.hosts ? QStringLiteral("Password for the recorders of %1: ").arg(parser.value(in.o.hosts))
+                                                    : QStringLiteral("Password for %1@%2: ").arg(req.target.user, req.target.name()),
+                                           &req.password, &why, environmentPassword);
+    if (gotPassword)
+        return Continue;
+    in.err << "orvconfig-cli: " << (why.isEmpty() ? QStringLiteral("no password on standard input") : why) << "\n";
+    in.err.flush();
+    return Cli::ExitBadInput;
+}
 
-    if (!hosts) {
-        const CliCommand::Result r = CliCommand::run(req);
-        wipePassword(&req.password);
-        if (worker) {
-            QJsonObject line = r.json;
-            line.insert(QStringLiteral("summary"), r.summary);
-            if (!warnings.isEmpty())
-                line.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
-            out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << "\n";
-            out.flush();
-        } else {
-            printResult(r, json, out, err);
-        }
-        return r.exit;
+// One recorder in this process; a worker answers its parent in one JSON line.
+int runOne(Invocation& in)
+{
+    const CliCommand::Result r = CliCommand::run(in.req);
+    wipePassword(&in.req.password);
+    if (in.worker) {
+        QJsonObject line = r.json;
+        line.insert(QStringLiteral("summary"), r.summary);
+        if (!in.warnings.isEmpty())
+            line.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(in.warnings));
+        in.out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << "\n";
+        in.out.flush();
+    } else {
+        printResult(r, in.json, in.out, in.err);
     }
+    return r.exit;
+}
 
-    // Everything a worker needs, except the recorder and the password. A document read from
-    // standard input reaches the workers as a private copy in memory that lasts as long as
-    // they run and leaves nothing on disk.
-    SharedDocument copy;
-    QStringList common{req.command};
-    if (documentFromStdin) {
+// Everything a worker needs, except the recorder and the password. A document read from
+// standard input reaches the workers as COPY, a private copy in memory that lasts as long as
+// they run and leaves nothing on disk.
+int workerArguments(Invocation& in, SharedDocument& copy, QStringList* common)
+{
+    const CliCommand::Request& req = in.req;
+    *common = QStringList{req.command};
+    if (in.documentFromStdin) {
         QString why;
         if (!copy.hold(req.document.toJson(), &why)) {
-            err << "orvconfig-cli: cannot keep the document for the workers: " << why << "\n";
-            err.flush();
+            in.err << "orvconfig-cli: cannot keep the document for the workers: " << why << "\n";
+            in.err.flush();
             return Cli::ExitFailed;
         }
-        common << copy.path();
-    } else if (needsFile) {
-        common << QFileInfo(req.filePath).absoluteFilePath();
+        *common << copy.path();
+    } else if (in.needsFile) {
+        *common << QFileInfo(req.filePath).absoluteFilePath();
     }
     if (!req.page.isEmpty())
-        common << QStringLiteral("--page") << req.page;
-    if (parser.isSet(o.only))
-        common << QStringLiteral("--only") << parser.value(o.only);
+        *common << QStringLiteral("--page") << req.page;
+    if (in.parser.isSet(in.o.only))
+        *common << QStringLiteral("--only") << in.parser.value(in.o.only);
     if (req.dryRun)
-        common << QStringLiteral("--dry-run");
+        *common << QStringLiteral("--dry-run");
     if (req.force)
-        common << QStringLiteral("--force");
-    const QString outDir = req.outPath;
+        *common << QStringLiteral("--force");
+    return Continue;
+}
+
+// Every recorder of --hosts through worker processes; the worst status of them all.
+int runHosts(Invocation& in)
+{
+    SharedDocument copy;
+    QStringList common;
+    const int status = workerArguments(in, copy, &common);
+    if (status != Continue)
+        return status;
+    const QString outDir = in.req.outPath;
     auto argsFor = [common, outDir](const RecorderSession::Target& t) {
         QStringList a = common;
         a << QStringLiteral("--worker") << QStringLiteral("--address") << t.address << QStringLiteral("--port")
@@ -340,13 +405,33 @@ int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QBy
         return a;
     };
     // The runner keeps the one buffer and wipes it when it ends.
-    HostRunner runner(QCoreApplication::applicationFilePath(), argsFor, req.password, jobs, timeoutS * 1000);
-    wipePassword(&req.password);
+    HostRunner runner(QCoreApplication::applicationFilePath(), argsFor, in.req.password, in.jobs, in.timeoutS * 1000);
+    wipePassword(&in.req.password);
     int worst = Cli::ExitOk;
-    runner.run(targets, [&](const HostRunner::Outcome& outcome) {
+    runner.run(in.targets, [&](const HostRunner::Outcome& outcome) {
         worst = qMax(worst, outcome.exit);
-        out << (json ? QString::fromUtf8(QJsonDocument(outcome.json).toJson(QJsonDocument::Compact)) : outcome.summary) << "\n";
-        out.flush();
+        in.out << (in.json ? QString::fromUtf8(QJsonDocument(outcome.json).toJson(QJsonDocument::Compact)) : outcome.summary)
+               << "\n";
+        in.out.flush();
     });
     return worst;
+}
+
+} // namespace
+
+int CliApp::run(const QStringList& args, QTextStream& out, QTextStream& err, QByteArray* environmentPassword)
+{
+    Invocation in(out, err);
+    int status = parseArguments(in, args);
+    if (status == Continue)
+        status = readCommand(in);
+    if (status == Continue)
+        status = loadDocument(in);
+    if (status == Continue)
+        status = readHosts(in);
+    if (status == Continue)
+        status = obtainPassword(in, environmentPassword);
+    if (status != Continue)
+        return status;
+    return in.hosts ? runHosts(in) : runOne(in);
 }
