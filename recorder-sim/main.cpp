@@ -232,45 +232,43 @@ int serveFleet(QCoreApplication& app, const FleetOptions& o)
     return rc;
 }
 
-}
+// What a step returns when the program goes on; anything else is the exit status.
+constexpr int Continue = -1;
 
-int main(int argc, char** argv)
+struct Options {
+    const QCommandLineOption profile{QStringLiteral("profile"), QStringLiteral("Device profile (JSON); the built-in ones are :/profiles/local8.json, :/profiles/hybrid.json and :/profiles/channel-mode.json."), QStringLiteral("FILE")};
+    const QCommandLineOption listen{QStringLiteral("listen"), QStringLiteral("Address and port to serve on (default 127.0.0.1:8000; port 0 picks one)."),
+                                    QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8000")};
+    const QCommandLineOption remote{QStringLiteral("allow-remote"), QStringLiteral("Allow a non-loopback listen address.")};
+    const QCommandLineOption state{QStringLiteral("state"),
+                                   QStringLiteral("Keep the device state in FILE across runs; with --recorders above 1, "
+                                                  "FILE is a directory that keeps one file per recorder."),
+                                   QStringLiteral("FILE")};
+    const QCommandLineOption recorders{QStringLiteral("recorders"),
+                                       QStringLiteral("Serve N recorders, each its own device (serial number and addresses "
+                                                      "numbered), on the listen port and the N-1 ports above it (default 1)."),
+                                       QStringLiteral("N"), QStringLiteral("1")};
+    const QCommandLineOption delay{QStringLiteral("delay"), QStringLiteral("Delay every answer by MS milliseconds."), QStringLiteral("MS")};
+    const QCommandLineOption fail{QStringLiteral("fail-command"),
+                                  QStringLiteral("Refuse a command, e.g. GetDeviceConfig:2, ControlDevice:2, SetNetEncodeConfig (repeatable)."),
+                                  QStringLiteral("ID")};
+    const QCommandLineOption drop{QStringLiteral("drop-after"), QStringLiteral("Close each connection after N answered requests."), QStringLiteral("N")};
+    const QCommandLineOption refuse{QStringLiteral("refuse-login"), QStringLiteral("Refuse every login with this code: 1, 2, 4, 5, 6 or 7."), QStringLiteral("CODE")};
+    const QCommandLineOption account{QStringLiteral("make-account"),
+                                     QStringLiteral("Ask for a password and print the profile entry of account USER."), QStringLiteral("USER")};
+    const QCommandLineOption role{QStringLiteral("role"),
+                                  QStringLiteral("With --make-account: administrator, operator (settings, no disk commands) or viewer (reads only; the default)."),
+                                  QStringLiteral("ROLE"), QStringLiteral("viewer")};
+    const QCommandLineOption admin{QStringLiteral("admin"), QStringLiteral("With --make-account: the same as --role administrator.")};
+};
+
+// The command line, --help and --version, and --make-account, which serves nothing.
+int parseArguments(QCoreApplication& app, QCommandLineParser& parser, const Options& o, QTextStream& err)
 {
-    StandardOutput::checkAtExit("orv-recorder-sim", 1);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("orv-recorder-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated video recorder for the configuration console."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption profileOpt(QStringLiteral("profile"), QStringLiteral("Device profile (JSON); the built-in ones are :/profiles/local8.json, :/profiles/hybrid.json and :/profiles/channel-mode.json."), QStringLiteral("FILE"));
-    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Address and port to serve on (default 127.0.0.1:8000; port 0 picks one)."),
-                                       QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8000"));
-    const QCommandLineOption remoteOpt(QStringLiteral("allow-remote"), QStringLiteral("Allow a non-loopback listen address."));
-    const QCommandLineOption stateOpt(QStringLiteral("state"),
-                                      QStringLiteral("Keep the device state in FILE across runs; with --recorders above 1, "
-                                                     "FILE is a directory that keeps one file per recorder."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption recordersOpt(QStringLiteral("recorders"),
-                                          QStringLiteral("Serve N recorders, each its own device (serial number and addresses "
-                                                         "numbered), on the listen port and the N-1 ports above it (default 1)."),
-                                          QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption delayOpt(QStringLiteral("delay"), QStringLiteral("Delay every answer by MS milliseconds."), QStringLiteral("MS"));
-    const QCommandLineOption failOpt(QStringLiteral("fail-command"),
-                                     QStringLiteral("Refuse a command, e.g. GetDeviceConfig:2, ControlDevice:2, SetNetEncodeConfig (repeatable)."),
-                                     QStringLiteral("ID"));
-    const QCommandLineOption dropOpt(QStringLiteral("drop-after"), QStringLiteral("Close each connection after N answered requests."), QStringLiteral("N"));
-    const QCommandLineOption refuseOpt(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login with this code: 1, 2, 4, 5, 6 or 7."), QStringLiteral("CODE"));
-    const QCommandLineOption accountOpt(QStringLiteral("make-account"),
-                                        QStringLiteral("Ask for a password and print the profile entry of account USER."), QStringLiteral("USER"));
-    const QCommandLineOption roleOpt(QStringLiteral("role"),
-                                     QStringLiteral("With --make-account: administrator, operator (settings, no disk commands) or viewer (reads only; the default)."),
-                                     QStringLiteral("ROLE"), QStringLiteral("viewer"));
-    const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("With --make-account: the same as --role administrator."));
-    parser.addOptions({profileOpt, listenOpt, remoteOpt, stateOpt, recordersOpt, delayOpt, failOpt, dropOpt, refuseOpt, accountOpt, roleOpt, adminOpt});
-    QTextStream err(stderr);
+    parser.addOptions({o.profile, o.listen, o.remote, o.state, o.recorders, o.delay, o.fail, o.drop, o.refuse, o.account, o.role, o.admin});
     // Bad options end with status 2, as for every other refused value; QCommandLineParser's own
     // handling would end with 1.
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -283,103 +281,111 @@ int main(int argc, char** argv)
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    if (parser.isSet(accountOpt)) {
+    if (parser.isSet(o.account)) {
         sim::AccountRole role = sim::AccountRole::Administrator;
-        if (!parser.isSet(adminOpt) && !sim::ProfileReader::roleFromName(parser.value(roleOpt), &role)) {
+        if (!parser.isSet(o.admin) && !sim::ProfileReader::roleFromName(parser.value(o.role), &role)) {
             err << "orv-recorder-sim: --role wants administrator, operator or viewer\n";
             return 2;
         }
-        return makeAccount(parser.value(accountOpt), role);
+        return makeAccount(parser.value(o.account), role);
     }
+    return Continue;
+}
 
-    if (!parser.isSet(profileOpt)) {
+// The profile and where to listen.
+int readListen(const QCommandLineParser& parser, const Options& o, QTextStream& err, QHostAddress* address, quint16* port)
+{
+    if (!parser.isSet(o.profile)) {
         err << "orv-recorder-sim: --profile FILE is required\n";
         return 2;
     }
-    QHostAddress address;
-    quint16 port = 0;
-    if (!parseListen(parser.value(listenOpt), &address, &port)) {
+    if (!parseListen(parser.value(o.listen), address, port)) {
         err << "orv-recorder-sim: --listen wants HOST:PORT, e.g. 127.0.0.1:8000\n";
         return 2;
     }
-    if (!address.isLoopback() && !parser.isSet(remoteOpt)) {
-        err << "orv-recorder-sim: refusing to listen on " << address.toString()
+    if (!address->isLoopback() && !parser.isSet(o.remote)) {
+        err << "orv-recorder-sim: refusing to listen on " << address->toString()
             << ", a non-loopback address (a test tool); add --allow-remote to do it anyway\n";
         return 2;
     }
+    return Continue;
+}
 
-    sim::SimFaults faults;
+int readFaults(const QCommandLineParser& parser, const Options& o, QTextStream& err, sim::SimFaults* faults)
+{
     bool ok = true;
-    if (parser.isSet(delayOpt)) {
-        faults.delayMs = parser.value(delayOpt).toInt(&ok);
-        if (!ok || faults.delayMs < 0) {
+    if (parser.isSet(o.delay)) {
+        faults->delayMs = parser.value(o.delay).toInt(&ok);
+        if (!ok || faults->delayMs < 0) {
             err << "orv-recorder-sim: --delay wants milliseconds\n";
             return 2;
         }
     }
-    for (const QString& id : parser.values(failOpt)) {
+    for (const QString& id : parser.values(o.fail)) {
         if (!sim::SimFaults::isValidCommandId(id)) {
             err << "orv-recorder-sim: unknown command " << id << " for --fail-command\n";
             return 2;
         }
-        faults.failCommands << id;
+        faults->failCommands << id;
     }
-    if (parser.isSet(dropOpt)) {
-        faults.dropAfter = parser.value(dropOpt).toInt(&ok);
-        if (!ok || faults.dropAfter < 0) {
+    if (parser.isSet(o.drop)) {
+        faults->dropAfter = parser.value(o.drop).toInt(&ok);
+        if (!ok || faults->dropAfter < 0) {
             err << "orv-recorder-sim: --drop-after wants a count\n";
             return 2;
         }
     }
-    if (parser.isSet(refuseOpt)) {
-        faults.refuseLogin = parser.value(refuseOpt).toInt(&ok);
-        if (!ok || faults.refuseLogin < 1 || faults.refuseLogin > 7 || faults.refuseLogin == 3) {
+    if (parser.isSet(o.refuse)) {
+        faults->refuseLogin = parser.value(o.refuse).toInt(&ok);
+        if (!ok || faults->refuseLogin < 1 || faults->refuseLogin > 7 || faults->refuseLogin == 3) {
             err << "orv-recorder-sim: --refuse-login wants a login code 1, 2, 4, 5, 6 or 7\n";
             return 2;
         }
     }
+    return Continue;
+}
 
-    const int recorders = parser.value(recordersOpt).toInt(&ok);
-    if (!ok || recorders < 1 || recorders > MaxRecorders) {
+// How many recorders, on ports that exist, with a state directory when there are several.
+int readRecorders(const QCommandLineParser& parser, const Options& o, QTextStream& err, quint16 port, int* recorders)
+{
+    bool ok = false;
+    *recorders = parser.value(o.recorders).toInt(&ok);
+    if (!ok || *recorders < 1 || *recorders > MaxRecorders) {
         err << "orv-recorder-sim: --recorders wants a count from 1 to " << MaxRecorders << "\n";
         return 2;
     }
-    if (port != 0 && int(port) + recorders - 1 > 65535) {
-        err << "orv-recorder-sim: " << recorders << " recorders from port " << port << " would need ports up to "
-            << int(port) + recorders - 1 << ", past 65535\n";
+    if (port != 0 && int(port) + *recorders - 1 > 65535) {
+        err << "orv-recorder-sim: " << *recorders << " recorders from port " << port << " would need ports up to "
+            << int(port) + *recorders - 1 << ", past 65535\n";
         return 2;
     }
-    if (recorders > 1 && parser.isSet(stateOpt) && !QFileInfo(parser.value(stateOpt)).isDir()) {
+    if (*recorders > 1 && parser.isSet(o.state) && !QFileInfo(parser.value(o.state)).isDir()) {
         err << "orv-recorder-sim: with --recorders above 1, --state names a directory for one state file per "
-               "recorder; " << parser.value(stateOpt) << " is not a directory\n";
+               "recorder; " << parser.value(o.state) << " is not a directory\n";
         return 2;
     }
-    if (!installSignalHandlers()) {
-        err << "orv-recorder-sim: cannot install signal handlers\n";
-        return 1;
-    }
-    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    return Continue;
+}
 
-    if (recorders > 1)
-        return serveFleet(app, FleetOptions{recorders, parser.value(profileOpt), parser.value(stateOpt), address, port,
-                                            parser.value(listenOpt), faults});
-
+// Serves one recorder until a signal stops the application; the exit status.
+int serveOne(QCoreApplication& app, const QCommandLineParser& parser, const Options& o, QTextStream& err,
+             const QHostAddress& address, quint16 port, const sim::SimFaults& faults)
+{
     sim::RecorderSim recorder;
     QString error;
     // Both messages already name their file.
-    if (!recorder.model().loadProfile(parser.value(profileOpt), &error)) {
+    if (!recorder.model().loadProfile(parser.value(o.profile), &error)) {
         err << "orv-recorder-sim: " << error << "\n";
         return 1;
     }
-    if (parser.isSet(stateOpt) && !recorder.model().setStateFile(parser.value(stateOpt), &error)) {
+    if (parser.isSet(o.state) && !recorder.model().setStateFile(parser.value(o.state), &error)) {
         err << "orv-recorder-sim: " << error << "\n";
         return 1;
     }
     recorder.setFaults(faults);
 
     if (!recorder.start(address, port, &error)) {
-        err << "orv-recorder-sim: cannot listen on " << parser.value(listenOpt) << ": " << error << "\n";
+        err << "orv-recorder-sim: cannot listen on " << parser.value(o.listen) << ": " << error << "\n";
         return 1;
     }
     QTextStream out(stdout);
@@ -394,4 +400,42 @@ int main(int argc, char** argv)
     recorder.stop();
     err << "orv-recorder-sim: stopped\n";
     return rc;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    StandardOutput::checkAtExit("orv-recorder-sim", 1);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orv-recorder-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
+
+    QCommandLineParser parser;
+    const Options o;
+    QTextStream err(stderr);
+    QHostAddress address;
+    quint16 port = 0;
+    sim::SimFaults faults;
+    int recorders = 1;
+    int status = parseArguments(app, parser, o, err);
+    if (status == Continue)
+        status = readListen(parser, o, err, &address, &port);
+    if (status == Continue)
+        status = readFaults(parser, o, err, &faults);
+    if (status == Continue)
+        status = readRecorders(parser, o, err, port, &recorders);
+    if (status != Continue)
+        return status;
+    if (!installSignalHandlers()) {
+        err << "orv-recorder-sim: cannot install signal handlers\n";
+        return 1;
+    }
+    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    if (recorders > 1)
+        return serveFleet(app, FleetOptions{recorders, parser.value(o.profile), parser.value(o.state), address, port,
+                                            parser.value(o.listen), faults});
+    return serveOne(app, parser, o, err, address, port, faults);
 }
