@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QFont>
 #include <QHostAddress>
 #include <QLocale>
@@ -75,8 +76,9 @@ int main(int argc, char** argv)
                                 "With --demo, the embedded recorder answers every request this many milliseconds "
                                 "late, as a slow network would (the busy lines stay long enough to be read).",
                                 "MS");
+    QCommandLineOption verboseOpt("verbose", "Print the console's debug lines (QT_LOGGING_RULES chooses them too).");
     parser.addOptions({addressOpt, portOpt, userOpt, demoOpt, profileOpt, langOpt, shotOpt, selectOpt, channelOpt,
-                       editDayOpt, delayOpt});
+                       editDayOpt, delayOpt, verboseOpt});
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -148,6 +150,9 @@ int main(int argc, char** argv)
     }
     if (!parsedEarly && badValues())
         return 2;
+    // The library's trace lines are for whoever asks for them, not for every run.
+    if (!parser.isSet(verboseOpt) && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("orvconfig.*.debug=false"));
     if (parser.isSet("help-all"))
         parser.process(*application); // shows Qt's own options too, and exits
     if (parser.isSet(helpOpt))
