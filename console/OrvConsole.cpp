@@ -554,8 +554,9 @@ void OrvConsole::finishLeaving()
 
 bool OrvConsole::deferLeaving(Leave action)
 {
-    // A save on the way out already leaves when it has succeeded.
-    if (!m_session->operationRunning() || m_leave != Leave::None || m_session->loggingIn())
+    // A save on the way out already leaves when it has succeeded. A load or a refresh has
+    // nothing to lose: the console goes at once and the call ends behind it.
+    if (!m_saveRunning || !m_session->operationRunning() || m_leave != Leave::None || m_session->loggingIn())
         return false;
     const bool first = m_leaveWhenDone == Leave::None;
     // Closing outranks hiding.
@@ -997,6 +998,7 @@ void OrvConsole::save_config()
         }
     }
     lockForOperation();
+    m_saveRunning = save != PageSave::None;
     startBusy(OperationPollMs, save == PageSave::None ? tr("Reading\u2026") : tr("Saving\u2026"));
     m_session->request(StateSave, std::move(request));
 }
@@ -1065,6 +1067,7 @@ void OrvConsole::pollOperation()
     std::unique_ptr<PageRequest> finished;
     if (!m_session->takeOutcome(&result, &finished))
         return;
+    m_saveRunning = false;
     releasePaint();
     stopBusy();
     if (m_pageBuilds == PageBuilds::NotYet)

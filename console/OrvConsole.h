@@ -207,7 +207,8 @@ private:
     QByteArray m_sending;             // the record of the save under way
     PageKind m_sendingKind = PageKind::None;
     Leave m_leave = Leave::None;      // what the save under way was asked for on the way out
-    Leave m_leaveWhenDone = Leave::None; // Escape or close asked for during an operation
+    Leave m_leaveWhenDone = Leave::None; // Escape or close asked for during a save
+    bool m_saveRunning = false;       // the operation under way is a save or a disk command
     Qt::FocusPolicy m_exitFocusPolicy = Qt::StrongFocus;
     int m_leaveItem = -1;
     bool m_pageWasEnabled = false;   // the page was usable before the refresh or save
