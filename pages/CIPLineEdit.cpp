@@ -25,6 +25,13 @@ QString withoutLeadingZeros(const QString& text)
     const int n = text.toInt(&ok);
     return ok ? QString::number(n) : text;
 }
+
+void showWithoutLeadingZeros(QLineEdit* field)
+{
+    const QString shown = withoutLeadingZeros(field->text());
+    if (shown != field->text())
+        field->setText(shown);
+}
 const char* const FieldStyle = "QLineEdit{border-width:0;border-style:outset}";
 // Room beside a field's widest number, both sides together: the line edit's own text margins
 // and a few pixels so that no digit meets the frame or a dot.
@@ -62,7 +69,9 @@ CIPLineEdit::CIPLineEdit(QWidget* parent)
         f->setFocusPolicy(Qt::ClickFocus);
         // Only typing moves on; setAddress must leave the typing position alone.
         connect(f, &QLineEdit::textEdited, this, [this, k](const QString& text) { fieldEdited(k, text); });
-        connect(f, &QLineEdit::editingFinished, this, [this, k] { dropLeadingZeros(k); });
+        // The field's own context: a field losing the focus while the editor is destroyed
+        // must not call into the editor.
+        connect(f, &QLineEdit::editingFinished, f, [f] { showWithoutLeadingZeros(f); });
     }
     setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
@@ -105,10 +114,7 @@ bool CIPLineEdit::hasGap() const
 
 void CIPLineEdit::dropLeadingZeros(int k)
 {
-    COneIPLineEdit* f = m_fields[k];
-    const QString shown = withoutLeadingZeros(f->text());
-    if (shown != f->text())
-        f->setText(shown);
+    showWithoutLeadingZeros(m_fields[k]);
 }
 
 bool CIPLineEdit::isComplete() const
