@@ -3,6 +3,7 @@
 #include "records/EncodeLayout.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
+#include "records/TcpIpFields.h"
 #include "records/TcpIpRecord.h"
 
 #include <cstring>
@@ -40,11 +41,15 @@ void addNetStream(Fields& out, int at)
 
 Fields tcpIpFields()
 {
+    // The record's own field table; a flag is its whole byte, as the page writes it.
     Fields out;
     for (int c = 0; c < T::MaxCards; ++c)
-        out << Field{T::cardIp(c), T::AddressSize} << Field{T::cardMask(c), T::AddressSize}
-            << Field{T::cardGateway(c), T::AddressSize} << Field{T::cardFlags(c), 1};
-    out << Field{T::dnsFirst(), T::AddressSize} << Field{T::dnsAlternate(), T::AddressSize};
+        for (const TcpIpFields::Field& f : TcpIpFields::all())
+            if (f.scope == TcpIpFields::Scope::Card)
+                out << Field{f.offset(c), f.width};
+    for (const TcpIpFields::Field& f : TcpIpFields::all())
+        if (f.scope == TcpIpFields::Scope::Dns)
+            out << Field{f.offset(0), f.width};
     return out;
 }
 
