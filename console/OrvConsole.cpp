@@ -590,21 +590,20 @@ void OrvConsole::leaveWhenIdle()
 
 void OrvConsole::holdFocus()
 {
-    if (m_exit->focusPolicy() != Qt::NoFocus) {
-        m_exitFocusPolicy = m_exit->focusPolicy();
-        m_exit->setFocusPolicy(Qt::NoFocus);
-    }
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == m_exit || !focus->isEnabled() || (focus != this && !isAncestorOf(focus)))
+    // Only a focus that fell to the close button is moved: to the tree,
+    // whose item names the page waited for. The close button itself stays as it is, so a
+    // screen reader hears no change of the window's controls.
+    if (QApplication::focusWidget() != m_exit)
+        return;
+    if (m_tree->isEnabled() && m_tree->isVisible())
+        m_tree->setFocus(Qt::OtherFocusReason);
+    else
         setFocus(Qt::OtherFocusReason);
 }
 
 void OrvConsole::releaseFocusHold()
 {
-    if (m_exit->focusPolicy() == Qt::NoFocus)
-        m_exit->setFocusPolicy(m_exitFocusPolicy);
-    QWidget* focus = QApplication::focusWidget();
-    if ((!focus || focus == this) && m_tree->isEnabled() && !m_navigation->isLocked() && isVisible())
+    if (QApplication::focusWidget() == this && m_tree->isEnabled() && !m_navigation->isLocked() && isVisible())
         m_tree->setFocus(Qt::OtherFocusReason);
 }
 

@@ -134,9 +134,8 @@ private:
     // Along the page's button strip, from the tree's edge to the page's first button.
     void placeSaveOutcome();
     void showOutcomeDetails();
-    // While the tree and the page are disabled the keyboard focus would fall to the title
-    // bar's close button, where Return or Space would end the session: it stays on the
-    // console instead, and the close button is reached again by Tab once the operation ends.
+    // While the page is disabled the keyboard focus could fall to the title bar's close
+    // button, where Return or Space would end the session: it goes to the tree instead.
     void holdFocus();
     void releaseFocusHold();
     // Escape or the close button while the recorder is still answering: true when the
@@ -209,7 +208,6 @@ private:
     Leave m_leave = Leave::None;      // what the save under way was asked for on the way out
     Leave m_leaveWhenDone = Leave::None; // Escape or close asked for during a save
     bool m_saveRunning = false;       // the operation under way is a save or a disk command
-    Qt::FocusPolicy m_exitFocusPolicy = Qt::StrongFocus;
     int m_leaveItem = -1;
     bool m_pageWasEnabled = false;   // the page was usable before the refresh or save
     QPointer<QWidget> m_focusBefore; // where the focus was before the operation took it
