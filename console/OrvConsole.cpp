@@ -8,6 +8,7 @@
 #include "pages/OrvDlg.h"
 #include "pages/PageFactory.h"
 #include "pages/storage/DiskQuestion.h"
+#include "records/FieldMerge.h"
 #include "tree/ItemDelegate.h"
 #include "tree/NavigationTree.h"
 #include "tree/TreeModel.h"
@@ -295,6 +296,8 @@ void OrvConsole::close_dlg()
 {
     if (m_session->closing())
         return;
+    if (deferLeaving(Leave::Close))
+        return;
     if (!mayLeave(Leave::Close, -1))
         return;
     // The console goes at once and the host's events keep flowing while a device call under
@@ -476,6 +479,16 @@ void OrvConsole::rememberShown(PageKind kind)
     m_shown[int(kind)] = collect(page, kind);
 }
 
+QByteArray OrvConsole::toSend(PageKind kind, const QByteArray& collected) const
+{
+    const QByteArray held = m_held.value(int(kind));
+    const QByteArray shown = m_shown.value(int(kind));
+    const int size = PageRegistry::recordSize(kind);
+    if (held.size() != size || shown.size() != size || collected.size() != size)
+        return QByteArray();
+    return FieldMerge::apply(held, shown, collected, FieldMerge::forPage(kind));
+}
+
 bool OrvConsole::hasUnsavedEdits() const
 {
     const PageKind kind = PageRegistry::forItem(m_currentId.load());
@@ -484,7 +497,13 @@ bool OrvConsole::hasUnsavedEdits() const
     const auto shown = m_shown.constFind(int(kind));
     if (shown == m_shown.constEnd() || shown->isEmpty())
         return false;
-    return collect(m_current, kind) != *shown;
+    const QByteArray collected = collect(m_current, kind);
+    // An edit is a setting the user changed to something the recorder does not hold; a
+    // value the page only shows differently is none.
+    const QByteArray sending = toSend(kind, collected);
+    if (!sending.isEmpty())
+        return sending != m_held.value(int(kind));
+    return collected != *shown;
 }
 
 bool OrvConsole::mayLeave(Leave action, int item)
@@ -533,9 +552,66 @@ void OrvConsole::finishLeaving()
     }
 }
 
+bool OrvConsole::deferLeaving(Leave action)
+{
+    // A save on the way out already leaves when it has succeeded. A load or a refresh has
+    // nothing to lose: the console goes at once and the call ends behind it.
+    if (!m_saveRunning || !m_session->operationRunning() || m_leave != Leave::None || m_session->loggingIn())
+        return false;
+    const bool first = m_leaveWhenDone == Leave::None;
+    // Closing outranks hiding.
+    if (m_leaveWhenDone != Leave::Close)
+        m_leaveWhenDone = action;
+    showBusyText(tr("Waiting for the recorder's answer, then closing\u2026"));
+    if (first)
+        leaveWhenIdle();
+    return true;
+}
+
+void OrvConsole::leaveWhenIdle()
+{
+    // Once the outcome has been shown and the page given back, the leaving runs as if asked
+    // for now: with unsaved edits it asks first.
+    QTimer::singleShot(100, this, [this] {
+        if (m_leaveWhenDone == Leave::None || m_session->closing())
+            return;
+        if (m_session->operationRunning() || m_inMessage || m_navigation->isLocked()) {
+            leaveWhenIdle();
+            return;
+        }
+        const Leave action = m_leaveWhenDone;
+        m_leaveWhenDone = Leave::None;
+        if (action == Leave::Close)
+            close_dlg();
+        else
+            reject();
+    });
+}
+
+void OrvConsole::holdFocus()
+{
+    // Only a focus that fell to the close button is moved: to the tree,
+    // whose item names the page waited for. The close button itself stays as it is, so a
+    // screen reader hears no change of the window's controls.
+    if (QApplication::focusWidget() != m_exit)
+        return;
+    if (m_tree->isEnabled() && m_tree->isVisible())
+        m_tree->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void OrvConsole::releaseFocusHold()
+{
+    if (QApplication::focusWidget() == this && m_tree->isEnabled() && !m_navigation->isLocked() && isVisible())
+        m_tree->setFocus(Qt::OtherFocusReason);
+}
+
 void OrvConsole::reject()
 {
     // Escape, from anywhere in the console.
+    if (deferLeaving(Leave::Hide))
+        return;
     if (mayLeave(Leave::Hide, -1))
         DropShadowWidget::reject();
 }
@@ -554,6 +630,7 @@ void OrvConsole::showItem(int id, bool load)
     if (load && focus && m_current && m_current->isAncestorOf(focus))
         m_tree->setFocus(Qt::OtherFocusReason);
     m_navigation->setLocked(true);
+    holdFocus();
     if (m_current) {
         m_current->setEnabled(false);
         m_current->hide();
@@ -582,7 +659,8 @@ void OrvConsole::showItem(int id, bool load)
     m_current->show();
 }
 
-void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QByteArray& stored)
+void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent,
+                                 const QByteArray& stored)
 {
     if (!m_saveOutcome) {
         m_saveOutcome = new StatusLine(this);
@@ -603,13 +681,12 @@ void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& sent, const QB
         m_saveOutcomeTimer->setSingleShot(true);
         connect(m_saveOutcomeTimer, &QTimer::timeout, this, &OrvConsole::hideSaveOutcome);
     }
-    // What the page collects now that it shows the recorder's record, against what was sent.
-    const QByteArray shown = m_shown.value(int(kind));
+    // What the recorder holds now against what was sent, setting by setting.
     QString text;
     QStringList lines;
     bool adapted = false;
-    if (PageRegistry::tracksEdits(kind) && !shown.isEmpty() && shown != sent) {
-        lines = SavedDifferences::describe(kind, sent, stored);
+    if (PageRegistry::tracksEdits(kind) && !FieldMerge::changed(sent, stored, FieldMerge::forPage(kind)).isEmpty()) {
+        lines = SavedDifferences::describe(kind, before, sent, stored);
         if (lines.isEmpty())
             lines << tr("The recorder stored some values differently; the page shows what it holds.");
         text = lines.size() == 1 ? lines.first() : tr("%1 (and %2 more)").arg(lines.first()).arg(lines.size() - 1);
@@ -700,6 +777,7 @@ void OrvConsole::lockForOperation()
         m_tree->setFocus(Qt::OtherFocusReason);
     if (m_current)
         m_current->setEnabled(false);
+    holdFocus();
 }
 
 void OrvConsole::unlockAfterOperation(bool pageToo)
@@ -716,6 +794,7 @@ void OrvConsole::unlockAfterOperation(bool pageToo)
     if (m_tree->hasFocus())
         m_navigation->announceCurrentItem();
     m_pageWasEnabled = false;
+    releaseFocusHold();
 }
 
 void OrvConsole::requestLoad()
@@ -908,11 +987,17 @@ void OrvConsole::save_config()
         if (request->getConfigResult == OrvDlg::RefusedExplained)
             return; // told already; nothing to send
         if (request->getConfigResult == 1 && PageRegistry::tracksEdits(kind)) {
+            const QByteArray sending = toSend(kind, request->record);
+            if (!sending.isEmpty()) {
+                request->before = m_held.value(int(kind));
+                request->record = sending;
+            }
             m_sending = request->record;
             m_sendingKind = kind;
         }
     }
     lockForOperation();
+    m_saveRunning = save != PageSave::None;
     startBusy(OperationPollMs, save == PageSave::None ? tr("Reading\u2026") : tr("Saving\u2026"));
     m_session->request(StateSave, std::move(request));
 }
@@ -981,6 +1066,7 @@ void OrvConsole::pollOperation()
     std::unique_ptr<PageRequest> finished;
     if (!m_session->takeOutcome(&result, &finished))
         return;
+    m_saveRunning = false;
     releasePaint();
     stopBusy();
     if (m_pageBuilds == PageBuilds::NotYet)
@@ -991,18 +1077,23 @@ void OrvConsole::pollOperation()
     const QByteArray sent = m_sending;
     m_sendingKind = PageKind::None;
     m_sending.clear();
+    const auto handOver = [this](PageRequest& done) {
+        OrvDlg* page = pageFor(done.kind);
+        if (page)
+            page->SetConfig(done.record.data(), done.record.size());
+        m_held[int(done.kind)] = done.record;
+        rememberShown(done.kind);
+    };
     if (result == 0) {
-        if (finished) {
-            OrvDlg* page = pageFor(finished->kind);
-            if (page)
-                page->SetConfig(finished->record.data(), finished->record.size());
-            rememberShown(finished->kind);
-        }
+        if (finished)
+            handOver(*finished);
         const bool readBack = finished && !finished->sent.isEmpty();
-        if (readBack)
-            showSaveOutcome(finished->kind, finished->sent, finished->record);
-        else if (sentKind != PageKind::None)
+        if (readBack) {
+            showSaveOutcome(finished->kind, finished->before, finished->sent, finished->record);
+        } else if (sentKind != PageKind::None) {
             m_shown[int(sentKind)] = sent; // what was saved is what the page now has
+            m_held[int(sentKind)] = sent;
+        }
         if (m_leave != Leave::None && !m_loadQueued) {
             unlockAfterOperation(true);
             finishLeaving();
@@ -1029,7 +1120,15 @@ void OrvConsole::pollOperation()
                                   && pageFor(finished->kind) == m_current;
     if (pageLeftUnloaded)
         showLoadFailure(loadFailure(finished->libraryError, finished->connected));
-    if (!showError(result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!")))
+    QString failure = result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!");
+    if (finished && finished->partlyApplied) {
+        // The edits the recorder did not take are lost with the page's old record: say so.
+        handOver(*finished);
+        m_pageWasEnabled = true;
+        failure += QStringLiteral("\n\n")
+            + tr("Part of the save was applied. The page now shows what the recorder holds.");
+    }
+    if (!showError(failure))
         return;
     if (queued && m_session->hasWorker()) {
         startPageBusy();

@@ -115,6 +115,10 @@ private:
     // collected when its record was last shown or saved.
     enum class Leave { None, Item, Hide, Close };
     QByteArray collect(OrvDlg* page, PageKind kind) const;
+    // What a Save of the page would send: the record the recorder holds with the settings the
+    // user changed since it was shown; COLLECTED as the page's GetConfig gave it. Empty
+    // while the page has no record of the recorder's.
+    QByteArray toSend(PageKind kind, const QByteArray& collected) const;
     void rememberShown(PageKind kind);
     bool hasUnsavedEdits() const;
     // True to go on at once; otherwise the user stays, or a save runs and the leaving
@@ -125,11 +129,19 @@ private:
     QModelIndex currentItemIndex() const;
     void selectCurrentItem();
     // After a save read back: "Saved", or which settings the recorder stored differently.
-    void showSaveOutcome(PageKind kind, const QByteArray& sent, const QByteArray& stored);
+    void showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent, const QByteArray& stored);
     void hideSaveOutcome();
     // Along the page's button strip, from the tree's edge to the page's first button.
     void placeSaveOutcome();
     void showOutcomeDetails();
+    // While the page is disabled the keyboard focus could fall to the title bar's close
+    // button, where Return or Space would end the session: it goes to the tree instead.
+    void holdFocus();
+    void releaseFocusHold();
+    // Escape or the close button while the recorder is still answering: true when the
+    // leaving waits for the outcome (and then asks as usual).
+    bool deferLeaving(Leave action);
+    void leaveWhenIdle();
     void lockForOperation();
     void unlockAfterOperation(bool pageToo);
     std::unique_ptr<PageRequest> requestForCurrentPage() const;
@@ -190,9 +202,12 @@ private:
     enum class PageBuilds { NotYet, AfterNextPaint, Building, Done };
     PageBuilds m_pageBuilds = PageBuilds::NotYet;
     QHash<int, QByteArray> m_shown;   // by page kind: what GetConfig collected when last shown
+    QHash<int, QByteArray> m_held;    // by page kind: the record the page last got, as the recorder holds it
     QByteArray m_sending;             // the record of the save under way
     PageKind m_sendingKind = PageKind::None;
     Leave m_leave = Leave::None;      // what the save under way was asked for on the way out
+    Leave m_leaveWhenDone = Leave::None; // Escape or close asked for during a save
+    bool m_saveRunning = false;       // the operation under way is a save or a disk command
     int m_leaveItem = -1;
     bool m_pageWasEnabled = false;   // the page was usable before the refresh or save
     QPointer<QWidget> m_focusBefore; // where the focus was before the operation took it

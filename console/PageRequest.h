@@ -21,6 +21,8 @@ struct PageRequest
     bool readFailed = false;
     int libraryError = 0;
     bool connected = true;
+    QByteArray before;        // for a save: what the recorder held when the page was shown
+    bool partlyApplied = false; // a failed save that still changed the recorder; record is what it holds
 };
 
 #endif

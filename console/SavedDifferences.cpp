@@ -21,20 +21,26 @@ QString line(const char* field, long long storedValue, long long sentValue, int 
                   : QCoreApplication::translate("OrvConsole", "sub stream"));
 }
 
-QStringList encodeDifferences(const QByteArray& sentBytes, const QByteArray& storedBytes)
+QStringList encodeDifferences(const QByteArray& beforeBytes, const QByteArray& sentBytes, const QByteArray& storedBytes)
 {
-    QStringList out;
+    QStringList mine;
+    QStringList others;
     if (sentBytes.size() != EncodeRecord::Size || storedBytes.size() != EncodeRecord::Size)
-        return out;
+        return mine;
     const EncodeRecord sent(sentBytes.constData(), sentBytes.size());
     const EncodeRecord stored(storedBytes.constData(), storedBytes.size());
+    const EncodeRecord before(beforeBytes.constData(), beforeBytes.size());
+    const bool haveBefore = beforeBytes.size() == EncodeRecord::Size;
     const int channels = std::clamp(int(sent.channelCount()), 0,
                                     EncodeLayout::MaxLocalChannels + EncodeLayout::MaxNetChannels);
     for (int ch = 0; ch < channels; ++ch) {
         for (bool main : {true, false}) {
-            const auto compare = [&](const char* field, long long storedValue, long long sentValue) {
-                if (storedValue != sentValue)
-                    out << line(field, storedValue, sentValue, ch, main);
+            const auto compare = [&](const char* field, long long storedValue, long long sentValue,
+                                     long long beforeValue) {
+                if (storedValue == sentValue)
+                    return;
+                (haveBefore && beforeValue != sentValue ? mine : others)
+                    << line(field, storedValue, sentValue, ch, main);
             };
             const char* const bitRate = QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate");
             const char* const frameRate = QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate");
@@ -42,24 +48,27 @@ QStringList encodeDifferences(const QByteArray& sentBytes, const QByteArray& sto
                 const int i = sent.networkIndex(ch);
                 if (i < 0 || i >= EncodeLayout::MaxNetChannels)
                     continue;
-                compare(bitRate, stored.netBitRate(main, i), sent.netBitRate(main, i));
-                compare(frameRate, stored.netFrameRate(main, i), sent.netFrameRate(main, i));
+                compare(bitRate, stored.netBitRate(main, i), sent.netBitRate(main, i), before.netBitRate(main, i));
+                compare(frameRate, stored.netFrameRate(main, i), sent.netFrameRate(main, i),
+                        before.netFrameRate(main, i));
             } else if (ch < EncodeLayout::MaxLocalChannels) {
                 const int stream = EncodeRecord::streamOf(main);
-                compare(bitRate, stored.bitRate(ch, stream), sent.bitRate(ch, stream));
-                compare(frameRate, stored.frameRate(ch, stream), sent.frameRate(ch, stream));
+                compare(bitRate, stored.bitRate(ch, stream), sent.bitRate(ch, stream), before.bitRate(ch, stream));
+                compare(frameRate, stored.frameRate(ch, stream), sent.frameRate(ch, stream),
+                        before.frameRate(ch, stream));
             }
         }
     }
-    return out;
+    return mine + others;
 }
 
 } // namespace
 
-QStringList describe(PageKind kind, const QByteArray& sent, const QByteArray& stored)
+QStringList describe(PageKind kind, const QByteArray& before, const QByteArray& sent,
+                     const QByteArray& stored)
 {
     if (kind == PageKind::Encode)
-        return encodeDifferences(sent, stored);
+        return encodeDifferences(before, sent, stored);
     return QStringList();
 }
 

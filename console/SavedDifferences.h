@@ -12,8 +12,10 @@ namespace SavedDifferences {
 
 // One line for each setting the page names that came back changed, such as "The recorder
 // stored Bit Rate 2048 instead of 3000 (channel 2, main stream)"; empty when there is none
-// it can name.
-QStringList describe(PageKind kind, const QByteArray& sent, const QByteArray& stored);
+// it can name. The settings the user changed (those where before, the record the save
+// started from, differs from sent) come first.
+QStringList describe(PageKind kind, const QByteArray& before, const QByteArray& sent,
+                     const QByteArray& stored);
 
 }
 

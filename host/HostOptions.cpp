@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <cstdio>
 
@@ -46,11 +47,12 @@ HostOptions::HostOptions()
       m_answerDelayOption("answer-delay",
                           "With --demo, the embedded recorder answers every request this many milliseconds "
                           "late, as a slow network would (the busy lines stay long enough to be read).",
-                          "MS")
+                          "MS"),
+      m_verbose("verbose", "Print the console's debug lines (QT_LOGGING_RULES chooses them too).")
 {
     m_parser.setApplicationDescription("Opens the Remote Config console for one recorder.");
     m_parser.addOptions({m_address, m_portOption, m_user, m_demo, m_profile, m_language, m_shot, m_select,
-                         m_channelOption, m_editDayOption, m_answerDelayOption});
+                         m_channelOption, m_editDayOption, m_answerDelayOption, m_verbose});
 }
 
 bool HostOptions::onlyAsksForHelp(int argc, char** argv)
@@ -91,6 +93,9 @@ bool HostOptions::parseLate(QCoreApplication& application, int* status)
     }
     if (!m_parsedEarly && badValues())
         return false;
+    // The library's trace lines are for whoever asks for them, not for every run.
+    if (!m_parser.isSet(m_verbose) && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("orvconfig.*.debug=false"));
     if (m_parser.isSet("help-all"))
         m_parser.process(application); // shows Qt's own options too, and exits
     if (m_parser.isSet(m_help))

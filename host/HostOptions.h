@@ -59,6 +59,7 @@ private:
     QCommandLineOption m_channelOption;
     QCommandLineOption m_editDayOption;
     QCommandLineOption m_answerDelayOption;
+    QCommandLineOption m_verbose;
     bool m_parsedEarly = false;
     int m_port = 0;
     int m_channel = 0;

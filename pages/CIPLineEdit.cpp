@@ -12,10 +12,26 @@
 #include <QPainter>
 #include <QRegExp>
 #include <QRegExpValidator>
+#include <QStringList>
 
 namespace {
-// 0..255: one or two digits, or three digits from 100 to 255.
-const char* const OctetPattern = "(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})";
+// 0..255 in up to three digits, leading zeros included while typing: "001" is typed as three
+// digits, so that an address typed without dots fills each field, and is then shown as 1.
+const char* const OctetPattern = "(25[0-5]|2[0-4][0-9]|[01]?[0-9]?[0-9])";
+
+QString withoutLeadingZeros(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok ? QString::number(n) : text;
+}
+
+void showWithoutLeadingZeros(QLineEdit* field)
+{
+    const QString shown = withoutLeadingZeros(field->text());
+    if (shown != field->text())
+        field->setText(shown);
+}
 const char* const FieldStyle = "QLineEdit{border-width:0;border-style:outset}";
 // Room beside a field's widest number, both sides together: the line edit's own text margins
 // and a few pixels so that no digit meets the frame or a dot.
@@ -53,6 +69,9 @@ CIPLineEdit::CIPLineEdit(QWidget* parent)
         f->setFocusPolicy(Qt::ClickFocus);
         // Only typing moves on; setAddress must leave the typing position alone.
         connect(f, &QLineEdit::textEdited, this, [this, k](const QString& text) { fieldEdited(k, text); });
+        // The field's own context: a field losing the focus while the editor is destroyed
+        // must not call into the editor.
+        connect(f, &QLineEdit::editingFinished, f, [f] { showWithoutLeadingZeros(f); });
     }
     setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
@@ -72,6 +91,30 @@ QSize CIPLineEdit::minimumSizeHint() const
 COneIPLineEdit* CIPLineEdit::field(int k) const
 {
     return (k >= 0 && k < FieldCount) ? m_fields[k] : nullptr;
+}
+
+QString CIPLineEdit::canonicalAddress() const
+{
+    QStringList parts;
+    bool anyNumber = false;
+    for (const COneIPLineEdit* f : m_fields) {
+        parts << withoutLeadingZeros(f->text());
+        anyNumber = anyNumber || !f->text().isEmpty();
+    }
+    return anyNumber ? parts.join(QLatin1Char('.')) : QString();
+}
+
+bool CIPLineEdit::hasGap() const
+{
+    int empty = 0;
+    for (const COneIPLineEdit* f : m_fields)
+        empty += f->text().isEmpty() ? 1 : 0;
+    return empty > 0 && empty < FieldCount;
+}
+
+void CIPLineEdit::dropLeadingZeros(int k)
+{
+    showWithoutLeadingZeros(m_fields[k]);
 }
 
 bool CIPLineEdit::isComplete() const
@@ -214,8 +257,9 @@ int CIPLineEdit::indexOf(const QObject* field) const
 bool CIPLineEdit::moveKey(int k, const QKeyEvent* event)
 {
     const int key = event->key();
-    // Keypads of comma-decimal layouts send a comma.
-    const bool dot = key == Qt::Key_Period || (key == Qt::Key_Comma && (event->modifiers() & Qt::KeypadModifier));
+    // Keypads of comma-decimal layouts send a comma, and a comma typed on the main keyboard
+    // means the same: no address holds one.
+    const bool dot = key == Qt::Key_Period || key == Qt::Key_Comma;
     if (dot) {
         // "192." types the dot after a field that has already moved on by itself.
         const bool alreadyMoved = m_movedByItself;
@@ -248,6 +292,8 @@ bool CIPLineEdit::moveKey(int k, const QKeyEvent* event)
 
 void CIPLineEdit::fieldEdited(int k, const QString& text)
 {
+    if (isFull(k, text))
+        dropLeadingZeros(k);
     if (k + 1 < FieldCount && isFull(k, text)) {
         moveTo(k + 1, true);
         m_movedByItself = true;

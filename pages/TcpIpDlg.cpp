@@ -115,20 +115,19 @@ void TcpIpDlg::SetConfig(void* data, int size)
         m_cardBox->clear();
         // The network block holds at most MaxCards entries; a larger count from the device
         // would only add items that have no entry behind them.
-        const int cards = usableCards();
-        for (int i = 0; i < cards; ++i)
+        for (int i = 0; i < usableCards(); ++i)
             m_cardBox->insertItem(i, tr("Port") + QLatin1Char(' ') + QString::number(i + 1));
-        m_cardBox->setCurrentIndex(cards > 0 ? 0 : -1);
+        m_cardBox->setCurrentIndex(usableCards() > 0 ? 0 : -1);
     }
     m_card = 0;
     m_cardViews.clear();
 
     const int n = TR::Size;
-    m_ipEdit->setAddress(RB::utf8Text(m_record, n, TR::cardIp(m_card), TR::AddressSize));
-    m_maskEdit->setAddress(RB::utf8Text(m_record, n, TR::cardMask(m_card), TR::AddressSize));
-    m_gatewayEdit->setAddress(RB::utf8Text(m_record, n, TR::cardGateway(m_card), TR::AddressSize));
-    m_firstDnsEdit->setAddress(RB::utf8Text(m_record, n, TR::dnsFirst(), TR::AddressSize));
-    m_alternateDnsEdit->setAddress(RB::utf8Text(m_record, n, TR::dnsAlternate(), TR::AddressSize));
+    m_ipEdit->setAddress(shownAddress(TR::cardIp(m_card)));
+    m_maskEdit->setAddress(shownAddress(TR::cardMask(m_card)));
+    m_gatewayEdit->setAddress(shownAddress(TR::cardGateway(m_card)));
+    m_firstDnsEdit->setAddress(shownAddress(TR::dnsFirst()));
+    m_alternateDnsEdit->setAddress(shownAddress(TR::dnsAlternate()));
     m_macValue->setText(RB::utf8Text(m_record, n, TR::cardMac(m_card), TR::MacSize));
     m_shownDns[0] = m_firstDnsEdit->address();
     m_shownDns[1] = m_alternateDnsEdit->address();
@@ -146,8 +145,13 @@ void TcpIpDlg::dhcpStateChanged(int nState)
     // Only cards 0 and 1 have an address-set pair.
     const bool haveSets = RB::i32(m_record, n, TR::AddressSetFlag) != 0 && m_card < TR::SetPairs;
     const bool dhcpOn = nState != Qt::Unchecked;
+    // A card the recorder holds without DHCP has its addresses in its entry: those are shown,
+    // not a remembered manual set that may be older.
+    const bool heldManual = !(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);
     int ip = TR::cardIp(m_card), mask = TR::cardMask(m_card), gateway = TR::cardGateway(m_card);
-    if (haveSets && dhcpOn) {
+    if (!dhcpOn && heldManual) {
+        // the entry's own
+    } else if (haveSets && dhcpOn) {
         ip = TR::dhcpIp(m_card);
         mask = TR::dhcpMask(m_card);
         gateway = TR::dhcpGateway(m_card);
@@ -156,9 +160,9 @@ void TcpIpDlg::dhcpStateChanged(int nState)
         mask = TR::manualMask(m_card);
         gateway = TR::manualGateway(m_card);
     }
-    m_ipEdit->setAddress(RB::utf8Text(m_record, n, ip, TR::AddressSize));
-    m_maskEdit->setAddress(RB::utf8Text(m_record, n, mask, TR::AddressSize));
-    m_gatewayEdit->setAddress(RB::utf8Text(m_record, n, gateway, TR::AddressSize));
+    m_ipEdit->setAddress(shownAddress(ip));
+    m_maskEdit->setAddress(shownAddress(mask));
+    m_gatewayEdit->setAddress(shownAddress(gateway));
 
     for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit, m_firstDnsEdit, m_alternateDnsEdit})
         edit->setEnabled(!dhcpOn);
@@ -182,9 +186,10 @@ bool TcpIpDlg::collectCardInto(unsigned char* record) const
     // With DHCP on and the keep bit set the device keeps the addresses it has.
     if (dhcpOn && keep)
         return false;
-    RB::setText(record, n, TR::cardIp(m_card), TR::AddressSize, m_ipEdit->address().toLocal8Bit());
-    RB::setText(record, n, TR::cardMask(m_card), TR::AddressSize, m_maskEdit->address().toLocal8Bit());
-    RB::setText(record, n, TR::cardGateway(m_card), TR::AddressSize, m_gatewayEdit->address().toLocal8Bit());
+    RB::setText(record, n, TR::cardIp(m_card), TR::AddressSize, m_ipEdit->canonicalAddress().toLocal8Bit());
+    RB::setText(record, n, TR::cardMask(m_card), TR::AddressSize, m_maskEdit->canonicalAddress().toLocal8Bit());
+    RB::setText(record, n, TR::cardGateway(m_card), TR::AddressSize,
+                m_gatewayEdit->canonicalAddress().toLocal8Bit());
     return true;
 }
 
@@ -201,10 +206,20 @@ void TcpIpDlg::collectDns(unsigned char* record, bool onlyEdited) const
     const struct { int at; CIPLineEdit* edit; const QString& shown; } fields[] = {
         {TR::dnsFirst(), m_firstDnsEdit, m_shownDns[0]}, {TR::dnsAlternate(), m_alternateDnsEdit, m_shownDns[1]}};
     for (const auto& f : fields) {
-        const QString address = f.edit->address();
-        if (!onlyEdited || address != f.shown)
-            RB::setText(record, TR::Size, f.at, TR::AddressSize, address.toLocal8Bit());
+        // A server left half typed when DHCP was ticked is not the user's to complete now,
+        // and the recorder would refuse it after the card's block had been taken.
+        if (m_dhcpBox->isChecked() && f.edit->hasGap())
+            continue;
+        if (!onlyEdited || f.edit->address() != f.shown)
+            RB::setText(record, TR::Size, f.at, TR::AddressSize, f.edit->canonicalAddress().toLocal8Bit());
     }
+}
+
+QString TcpIpDlg::shownAddress(int at) const
+{
+    // An empty text must show empty fields, not the ones shown before.
+    const QString text = RB::utf8Text(m_record, TR::Size, at, TR::AddressSize);
+    return text.contains(QLatin1Char('.')) ? text : QStringLiteral("...");
 }
 
 TcpIpDlg::AddressField TcpIpDlg::addressField(int i) const
@@ -230,7 +245,9 @@ bool TcpIpDlg::findGap(const unsigned char* outgoing, int* card, int* field) con
             const QByteArray sent = RB::text(outgoing, n, at[i], TR::AddressSize);
             const bool unchanged = sent == RB::text(m_read.constData(), m_read.size(), at[i], TR::AddressSize)
                 || sent == RB::text(baseline->constData(), TR::CardSize, at[i] - TR::card(c), TR::AddressSize);
-            if (!unchanged && QString::fromLocal8Bit(sent).split(QLatin1Char('.')).contains(QString()))
+            // A card needs its address and mask; no gateway at all is one the recorder takes.
+            const bool none = sent.isEmpty() && i == 2;
+            if (!unchanged && !none && QString::fromLocal8Bit(sent).split(QLatin1Char('.')).contains(QString()))
                 return i;
         }
         return -1;
@@ -241,7 +258,7 @@ bool TcpIpDlg::findGap(const unsigned char* outgoing, int* card, int* field) con
     if (!m_dhcpBox->isChecked()) {
         for (int i = 0; i < 2; ++i) {
             const CIPLineEdit* edit = addressField(3 + i).edit;
-            if (edit->address() != m_shownDns[i] && !edit->isComplete()) {
+            if (edit->address() != m_shownDns[i] && edit->hasGap()) {
                 *field = 3 + i;
                 return true;
             }
@@ -312,9 +329,6 @@ void TcpIpDlg::showCard()
         for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit, m_firstDnsEdit, m_alternateDnsEdit})
             edit->setEnabled(!view->dhcp);
     } else {
-        // An entry without an address must show empty fields, not the previous card's.
-        for (CIPLineEdit* edit : {m_ipEdit, m_maskEdit, m_gatewayEdit})
-            edit->setAddress(QStringLiteral("..."));
         {
             const QSignalBlocker blocker(m_dhcpBox);
             m_dhcpBox->setChecked(RB::u8(m_record, n, TR::cardFlags(m_card)) & TR::FlagDhcp);

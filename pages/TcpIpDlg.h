@@ -52,6 +52,9 @@ private:
         QLabel* caption;
     };
     AddressField addressField(int i) const;
+    // The address text at record offset AT as the editors take it: one without any dot
+    // (an empty field) as four empty boxes.
+    QString shownAddress(int at) const;
     // The first changed address with an empty box that outgoing would carry: its card and
     // its index for addressField.
     bool findGap(const unsigned char* outgoing, int* card, int* field) const;

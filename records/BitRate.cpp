@@ -111,10 +111,9 @@ ChoiceList BitRate::ShowBitRate(const EncodeRecord& rec, int ch, bool main)
 {
     if (ch < 0 || ch >= EncodeLayout::MaxLocalChannels || rec.isNetworkChannel(ch)) return ChoiceList();
     const Range range = LocalRange(rec, ch, main);
-    uint16_t v = rec.bitRate(ch, EncodeRecord::streamOf(main));
-    if (v < range.low) v = uint16_t(range.low);
-    if (v > range.high) v = uint16_t(range.high);
-    return cutLadder(range.low, range.high, v);
+    // A stored rate outside the range is shown as it is, under "Custom": the nearest rate on
+    // the list would be taken for the recorder's and saved.
+    return cutLadder(range.low, range.high, rec.bitRate(ch, EncodeRecord::streamOf(main)));
 }
 
 ChoiceList BitRate::ShowNetBitRate(int maxBitRate, int storedBitRate)

@@ -43,7 +43,7 @@ public:
     // is not a local channel 0..31.
     static Range LocalRange(const EncodeRecord& rec, int ch, bool main);
     // Bit-rate box of local channel ch (0..31): the ladder cut to the stream's range, "Custom"
-    // last, and the stored rate selected (clamped into the range for the selection only; the
+    // last, and the stored rate selected, or "Custom" when it is not on the cut ladder (the
     // record is not changed). Empty when ch is not a local channel 0..31: the box is left alone.
     static ChoiceList ShowBitRate(const EncodeRecord& rec, int ch, bool main);
     // Bit-rate box of a network stream: the ladder up to maxBitRate, the stored rate selected.

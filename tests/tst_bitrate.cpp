@@ -216,14 +216,18 @@ void TestBitRate::showBitRate_data()
     QTest::addColumn<int>("selectedData");   // -1: "Custom"
 
     QTest::newRow("D1 25 stored 1000 -> Custom") << false << true << 0 << 25 << 1000 << ladderBetween(384, 2048) << -1;
-    QTest::newRow("stored 0 raised to low") << false << true << 0 << 25 << 0 << ladderBetween(384, 2048) << 384;
+    // A stored rate outside the range is shown as stored, under "Custom", not as the nearest rate.
+    QTest::newRow("stored 0 shown as Custom") << false << true << 0 << 25 << 0 << ladderBetween(384, 2048) << -1;
+    QTest::newRow("below low on the ladder shown as Custom") << false << true << 0 << 25 << 256 << ladderBetween(384, 2048) << -1;
     QTest::newRow("stored on ladder") << false << true << 0 << 25 << 1024 << ladderBetween(384, 2048) << 1024;
-    QTest::newRow("above high lowered") << false << true << 0 << 25 << 5000 << ladderBetween(384, 2048) << 2048;
-    QTest::newRow("1080p 20000 -> 8192") << false << true << 18 << 25 << 20000 << ladderBetween(1024, 8192) << 8192;
+    QTest::newRow("above high shown as Custom") << false << true << 0 << 25 << 5000 << ladderBetween(384, 2048) << -1;
+    QTest::newRow("1080p 20000 shown as Custom") << false << true << 18 << 25 << 20000 << ladderBetween(1024, 8192) << -1;
+    QTest::newRow("high itself") << false << true << 0 << 25 << 2048 << ladderBetween(384, 2048) << 2048;
     QTest::newRow("fps 0 only Custom") << false << true << 0 << 0 << 1000 << QList<int>() << -1;
-    QTest::newRow("main 720p 30 capped at 8192") << false << true << 17 << 30 << 12288 << ladderBetween(2048, 8192) << 8192;
+    QTest::newRow("main 720p 30 capped at 8192") << false << true << 17 << 30 << 12288 << ladderBetween(2048, 8192) << -1;
+    QTest::newRow("main 720p 30 at the cap") << false << true << 17 << 30 << 8192 << ladderBetween(2048, 8192) << 8192;
     QTest::newRow("sub 720p 30 not capped") << false << false << 17 << 30 << 12288 << ladderBetween(2048, 12288) << 12288;
-    QTest::newRow("sub stored 0 raised") << false << false << 3 << 25 << 0 << ladderBetween(192, 1024) << 192;
+    QTest::newRow("sub stored 0 shown as Custom") << false << false << 3 << 25 << 0 << ladderBetween(192, 1024) << -1;
     QTest::newRow("main 1080p channel mode cap 12288") << true << true << 18 << 25 << 12288 << ladderBetween(2048, 12288) << 12288;
 }
 

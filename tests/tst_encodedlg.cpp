@@ -4,6 +4,7 @@
 #include "pages/PageStyles.h"
 #include "pages/encode/EncodeDlg.h"
 #include "records/EncodeRecord.h"
+#include "support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -182,6 +183,24 @@ struct Page {
         QTest::keyClicks(e, text);
     }
 };
+
+// GetConfig refuses with one box saying TEXT, hands nothing over, and refuses quietly too.
+void refused(Page& p, const char* text)
+{
+    ModalAnswer::reset();
+    ModalAnswer::setTimeout(60000);
+    ModalAnswer::clickButtonLater("Ok");
+    QByteArray out(EncodeRecord::Size, '\x11');
+    QCOMPARE(p.page->GetConfig(out.data(), out.size()), int(OrvDlg::RefusedExplained));
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+    QCOMPARE(ModalAnswer::lastShown().text, QString::fromLatin1(text));
+    QCOMPARE(out, QByteArray(EncodeRecord::Size, '\x11'));
+    // As for the unsaved-edits question: refused without a word, so it counts as an edit.
+    QCOMPARE(p.page->collectQuietly(out.data(), out.size()), int(OrvDlg::RefusedExplained));
+    QCOMPARE(ModalAnswer::shownCount(), 1);
+    ModalAnswer::reset();
+}
 
 const char* const MainColumn[] = {"resolutionBox", "compressionBox", "fpsBox", "rateControlBox", "bitRateBox"};
 
@@ -377,16 +396,19 @@ private Q_SLOTS:
         QCOMPARE(p.get().compression(1, M), uint8_t(11));
     }
 
-    void storedFrameRateAboveTheListIsStoredAtOnce()
+    // A frame rate the list does not offer is shown as the recorder holds it, and kept.
+    void storedFrameRateOffTheListIsShownAsStored()
     {
         Page p;
         EncodeRecord rec = localRecord();
         rec.setFrameRate(0, M, 30);
         p.set(rec);
-        QCOMPARE(p.text("fpsBox"), QString("25"));
-        QCOMPARE(p.items("fpsBox").size(), 25);
-        rec.setFrameRate(0, M, 25);
+        QCOMPARE(p.text("fpsBox"), QString("30 (as stored)"));
+        QCOMPARE(p.items("fpsBox").size(), 26);
         QCOMPARE(bytes(p.get()), bytes(rec));
+        // Chosen from the list, it is the list's.
+        QVERIFY(p.choose("fpsBox", "20"));
+        QCOMPARE(p.get().frameRate(0, M), uint8_t(20));
     }
 
     void unknownQualityShowsBest_data()
@@ -405,9 +427,14 @@ private Q_SLOTS:
         p.set(rec);
         QCOMPARE(p.text("qualityBox"), QString("Best"));
         QCOMPARE(p.text("subQualityBox"), QString("Best"));
-        const EncodeRecord saved = p.get();
-        QCOMPARE(saved.quality(0, M), uint8_t(6));
-        QCOMPARE(saved.quality(0, S), uint8_t(6));
+        // Looking is not choosing: the code stays as the recorder has it until one is chosen.
+        EncodeRecord saved = p.get();
+        QCOMPARE(saved.quality(0, M), uint8_t(stored));
+        QCOMPARE(saved.quality(0, S), uint8_t(stored));
+        QVERIFY(p.choose("qualityBox", "Bad"));
+        saved = p.get();
+        QCOMPARE(saved.quality(0, M), uint8_t(3));
+        QCOMPARE(saved.quality(0, S), uint8_t(stored));
     }
 
     void sharedGroupTakesOneResolutionAndLowersFrameRates()
@@ -435,22 +462,26 @@ private Q_SLOTS:
         QCOMPARE(bytes(saved).mid(sub1, L::StreamSize), bytes(rec).mid(sub1, L::StreamSize));
     }
 
-    // "Custom" on a local channel stores a typed rate bounded by the stream's range
-    // (D1 at 25 frames: 384 .. 2048); anything else keeps the stored rate. The edit takes
-    // digits only, and no more of them than the range's top has.
+    // "Custom" on a local channel stores a typed rate within the stream's range (D1 at 25
+    // frames: 384 .. 2048); a rate outside it, or none, is refused naming the field and the
+    // range (saved -1), and nothing is handed over. The edit takes digits only, and no more of
+    // them than the range's top has.
     void customRateOnALocalChannel_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("saved");
         QTest::newRow("untouched") << QString("1024") << 1024;
         QTest::newRow("in range") << QString("1500") << 1500;
-        QTest::newRow("above") << QString("3000") << 2048;
+        QTest::newRow("top") << QString("2048") << 2048;
+        QTest::newRow("above") << QString("3000") << -1;
+        QTest::newRow("just above") << QString("2049") << -1;
         QTest::newRow("a fifth digit") << QString("20000") << 2000;
-        QTest::newRow("below") << QString("10") << 384;
-        QTest::newRow("zero") << QString("0") << 384;
-        QTest::newRow("negative") << QString("-5") << 384;
-        QTest::newRow("not a number") << QString("fast") << 1024;
-        QTest::newRow("empty") << QString() << 1024;
+        QTest::newRow("below") << QString("10") << -1;
+        QTest::newRow("just below") << QString("383") << -1;
+        QTest::newRow("zero") << QString("0") << -1;
+        QTest::newRow("negative") << QString("-5") << -1;
+        QTest::newRow("not a number") << QString("fast") << -1;
+        QTest::newRow("empty") << QString() << -1;
     }
     void customRateOnALocalChannel()
     {
@@ -463,7 +494,10 @@ private Q_SLOTS:
         QVERIFY(p.edit("customEdit")->isEnabled());
         QCOMPARE(p.edit("customEdit")->text(), QString("1024"));
         p.typeCustom("customEdit", typed);
-        QCOMPARE(int(p.get().bitRate(0, M)), saved);
+        if (saved < 0)
+            refused(p, "Bit Rate(Kb/S), main stream: enter a number from 384 to 2048");
+        else
+            QCOMPARE(int(p.get().bitRate(0, M)), saved);
         // A ladder item again: the edit is cleared and no longer used.
         QVERIFY(p.choose("bitRateBox", "512"));
         QVERIFY(!p.edit("customEdit")->isEnabled());
@@ -530,7 +564,9 @@ private Q_SLOTS:
         QCOMPARE(saved.compression(0, M), uint8_t(7));
     }
 
-    void setConfigTwiceShowsChannelZeroOnceAndSavesNothingFromBefore()
+    // A Refresh or a Save's read-back keeps the channel on screen and shows it from the new
+    // record; edits made before are not carried into it.
+    void setConfigTwiceKeepsTheChannelAndSavesNothingFromBefore()
     {
         Page p;
         p.set(localRecord());
@@ -543,13 +579,15 @@ private Q_SLOTS:
         debugLines.clear();
         p.set(next, false);
         p.set(next, false);
-        QCOMPARE(p.page->currentChannel(), -1);
-        // Saving before the queued display shows nothing writes the record as it came.
+        QCOMPARE(p.page->currentChannel(), 1);
+        // Saving before the queued updates of the lists writes the record as it came.
         QCOMPARE(bytes(p.get()), bytes(next));
         Page::settle();
         qInstallMessageHandler(previous);
-        QCOMPARE(p.page->currentChannel(), 0);
-        QCOMPARE(debugLines, (QStringList{"----EncodeDlg::ShowBitRate---- 0", "----EncodeDlg::ShowBitRate---- 0"}));
+        QCOMPARE(p.page->currentChannel(), 1);
+        QCOMPARE(p.text("qualityBox"), p.items("qualityBox").value(next.quality(1, M) - 1));
+        const QString line = QStringLiteral("----EncodeDlg::ShowBitRate---- 1");
+        QCOMPARE(debugLines, (QStringList{line, line, line, line}));
         QCOMPARE(bytes(p.get()), bytes(next));
     }
 
@@ -723,11 +761,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("saved");
-        QTest::newRow("above") << QString("9000") << 8192;
+        // -1: refused, naming the field and the camera's range.
+        QTest::newRow("above") << QString("9000") << -1;
         QTest::newRow("a fifth digit") << QString("20000") << 2000;
         QTest::newRow("within") << QString("5000") << 5000;
-        QTest::newRow("not a number") << QString("lots") << 0;
-        QTest::newRow("zero") << QString("0") << 1;
+        QTest::newRow("top") << QString("8192") << 8192;
+        QTest::newRow("not a number") << QString("lots") << -1;
+        QTest::newRow("zero") << QString("0") << -1;
         QTest::newRow("a minus is refused") << QString("-300") << 300;
     }
     void customNetworkRateIsBoundedByTheChoice()
@@ -740,7 +780,10 @@ private Q_SLOTS:
         QVERIFY(p.choose("bitRateBox", "Custom"));
         QCOMPARE(p.edit("customEdit")->text(), QString("4096"));
         p.typeCustom("customEdit", typed);
-        QCOMPARE(p.get().netBitRate(true, 0), saved);
+        if (saved < 0)
+            refused(p, "Bit Rate(Kb/S), main stream: enter a number from 1 to 8192");
+        else
+            QCOMPARE(p.get().netBitRate(true, 0), saved);
     }
 
     void storedNetworkValuesOffTheChoicesAreKept()
@@ -871,10 +914,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("saved");
         QTest::newRow("code 23") << 0 << 23 << "700" << 700;
-        QTest::newRow("code 31, above") << 0 << 31 << "70000" << 65535;
-        QTest::newRow("code 27, zero") << 0 << 27 << "0" << 1;
+        // -1: refused, naming the whole range.
+        QTest::newRow("code 31, above") << 0 << 31 << "70000" << -1;
+        QTest::newRow("code 31, top") << 0 << 31 << "65535" << 65535;
+        QTest::newRow("code 27, zero") << 0 << 27 << "0" << -1;
         QTest::newRow("frame rate 0") << 2 << 0 << "700" << 700;
-        QTest::newRow("frame rate 0, zero") << 2 << 0 << "0" << 1;
+        QTest::newRow("frame rate 0, zero") << 2 << 0 << "0" << -1;
     }
     void customRateWithoutARange()
     {
@@ -894,7 +939,10 @@ private Q_SLOTS:
         QCOMPARE(p.items("bitRateBox"), QStringList{"Custom"});
         QVERIFY(p.edit("customEdit")->isEnabled());
         p.typeCustom("customEdit", typed);
-        QCOMPARE(int(p.get().bitRate(0, M)), saved);
+        if (saved < 0)
+            refused(p, "Bit Rate(Kb/S), main stream: enter a number from 1 to 65535");
+        else
+            QCOMPARE(int(p.get().bitRate(0, M)), saved);
         QCOMPARE(p.edit("customEdit")->toolTip(), QString("From 1 to 65535 Kb/S"));
     }
 

@@ -11,8 +11,10 @@
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
+#include "widgets/PushButton.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,6 +128,31 @@ private:
         return block;
     }
 
+    int recorderRate(int ch, bool main)
+    {
+        const QByteArray block = recorderLocal();
+        return RB::u16(block.constData(), block.size(), (main ? mainStream(ch) : subStream(ch)) + E::StBitRate);
+    }
+    int recorderFps(int ch, bool main)
+    {
+        const QByteArray block = recorderLocal();
+        return RB::u8(block.constData(), block.size(), (main ? mainStream(ch) : subStream(ch)) + E::StFrameRate);
+    }
+    QString outcome()
+    {
+        auto* label = console()->findChild<QLabel*>("saveOutcome");
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    // Leaves for the version page; true when that asked nothing.
+    bool leaveAsksNothing()
+    {
+        const int asked = ModalAnswer::shownCount();
+        ModalAnswer::clickButtonLater("Cancel");
+        const bool left = m_session->showPage("Version") && ModalAnswer::shownCount() == asked;
+        ModalAnswer::reset();
+        return left;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -136,6 +163,127 @@ private Q_SLOTS:
     void cleanup()
     {
         m_session.reset();
+    }
+
+    // Rates the list cannot show (local8 channel 8's sub stream holds 256 below its range,
+    // channel-mode's sub streams 512): shown as stored under "Custom", looking asks nothing,
+    // and a Save of channel 1 alone leaves them as the recorder has them.
+    void ratesOffTheListAreShownAsStoredAndNeverRewritten_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("ch");
+        QTest::newRow("local8") << "local8" << 7;
+        QTest::newRow("channel-mode") << "channel-mode" << 1;
+    }
+    void ratesOffTheListAreShownAsStoredAndNeverRewritten()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, ch);
+        QVERIFY(startSim(qPrintable(profile)));
+        QVERIFY(openEncodePage());
+        const QByteArray before = recorderLocal();
+        const int stored = recorderRate(ch, false);
+        channel(ch);
+        if (box("subBitRateBox")->findData(stored) < 0) {
+            QCOMPARE(box("subBitRateBox")->currentText(), QString("Custom"));
+            QCOMPARE(edit("subCustomEdit")->text(), QString::number(stored));
+        } else {
+            QCOMPARE(box("subBitRateBox")->currentData().toInt(), stored);
+        }
+        channel(0);
+        QVERIFY(leaveAsksNothing());
+        QVERIFY(m_session->showPage("Encode Config"));
+        settle();
+        channel(ch);
+        channel(0);
+        const int other = box("bitRateBox")->currentIndex() == 0 ? 1 : 0;
+        box("bitRateBox")->setCurrentIndex(other);
+        settle();
+        const int chosen = box("bitRateBox")->currentData().toInt();
+        QVERIFY(save());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QCOMPARE(recorderRate(0, true), chosen);
+        QCOMPARE(recorderRate(ch, false), stored);
+        // Nothing else of the recorder's changed.
+        QByteArray expected = before;
+        const QByteArray after = recorderLocal();
+        expected.replace(mainStream(0) + E::StBitRate, 2, after.mid(mainStream(0) + E::StBitRate, 2));
+        QCOMPARE(after, expected);
+        QCOMPARE(outcome(), QString("Saved"));
+    }
+
+    // 1080p on channel 1 keeps the frame rate the box shows; after the read-back the page shows
+    // what the recorder holds, and a later Save of another setting leaves it so.
+    void theFrameRateShownIsTheOneStored()
+    {
+        QVERIFY(startSim("local8"));
+        QVERIFY(openEncodePage());
+        QVERIFY(choose("resolutionBox", "1080p(1920*1080)"));
+        QVERIFY(save());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        const int held = recorderFps(0, true);
+        QCOMPARE(box("fpsBox")->currentData().toInt(), held);
+        QVERIFY(choose("qualityBox", "Best") || choose("qualityBox", "Better"));
+        QVERIFY(save());
+        QCOMPARE(recorderFps(0, true), held);
+        QCOMPARE(box("fpsBox")->currentData().toInt(), held);
+        QVERIFY(leaveAsksNothing());
+    }
+
+    // A typed rate outside the stream's range (D1 at 25 frames: 384 .. 2048) counts as an edit
+    // and is refused at Save, naming the field and the range; the recorder keeps its rate.
+    void aTypedRateOutsideTheRangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("just above") << "2049";
+        QTest::newRow("well above") << "9999";
+        QTest::newRow("below") << "383";
+        QTest::newRow("none") << "";
+    }
+    void aTypedRateOutsideTheRangeIsRefused()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(startSim("local8"));
+        QVERIFY(openEncodePage());
+        const int stored = recorderRate(0, true);
+        QVERIFY(choose("bitRateBox", "Custom"));
+        QLineEdit* custom = edit("customEdit");
+        custom->clear();
+        QTest::keyClicks(custom, typed);
+        // Leaving asks; Cancel stays.
+        ModalAnswer::clickButtonLater("Cancel");
+        QVERIFY(ConsoleDriver::click(console(), "Version"));
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::mouseClick(console()->currentPage()->saveButton(), Qt::LeftButton);
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Bit Rate(Kb/S), main stream: enter a number from 384 to 2048"));
+        QVERIFY(!console()->operationRunning());
+        QCOMPARE(recorderRate(0, true), stored);
+        // In range, it is stored as typed.
+        custom->clear();
+        QTest::keyClicks(custom, "2000");
+        QVERIFY(save());
+        QCOMPARE(ModalAnswer::shownCount(), 2);
+        QCOMPARE(recorderRate(0, true), 2000);
+    }
+
+    // Save and Refresh keep the channel on screen.
+    void theChannelOnScreenStays()
+    {
+        QVERIFY(startSim("local8"));
+        QVERIFY(openEncodePage());
+        channel(2);
+        QVERIFY(choose("qualityBox", "Best"));
+        QVERIFY(save());
+        QCOMPARE(box("channelBox")->currentIndex(), 2);
+        QCOMPARE(box("qualityBox")->currentText(), QString("Best"));
+        QVERIFY(QMetaObject::invokeMethod(console(), "get_config"));
+        QVERIFY(m_session->waitLoaded());
+        settle();
+        QCOMPARE(box("channelBox")->currentIndex(), 2);
     }
 
     void hybridEditsReachTheRecorder()

@@ -1,6 +1,7 @@
 // A seeded random walk over the encode page against the recorder simulator, on every shipped
-// profile: channels, every enabled box, typed custom rates, Refresh and Save in any order. Every
-// Save must be taken by the recorder, which must then hold exactly the blocks the page sent.
+// profile: channels, every enabled box, typed custom rates, Refresh and Save in any order. A
+// typed rate the stream cannot take is refused by the page and then replaced as the box says;
+// every Save must be taken by the recorder, which must then hold exactly the blocks the page sent.
 // A failure names its seed; ORV_ENCODE_WALK_SEED=N walks that seed again.
 #include "console/OrvConsole.h"
 #include "pages/OrvDlg.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -112,6 +114,8 @@ public:
     bool save(QString* why)
     {
         note(QStringLiteral("Save"));
+        if (!answerRefusals(why))
+            return false;
         QByteArray sent(E::Size, '\0');
         if (page()->GetConfig(sent.data(), sent.size()) != 1) {
             *why = QStringLiteral("the page gave no record");
@@ -158,6 +162,45 @@ public:
     }
 
 private:
+    // A typed rate the stream cannot take is refused at Save with a box naming the field and
+    // its range, on the channel concerned: the user then takes a rate from the list, or the
+    // lowest the box names where the list offers none.
+    bool answerRefusals(QString* why)
+    {
+        for (int tries = 0; tries < 2 * 64; ++tries) {
+            QByteArray probe(E::Size, '\0');
+            if (page()->collectQuietly(probe.data(), probe.size()) == 1)
+                return true;
+            ModalAnswer::reset();
+            ModalAnswer::setTimeout(LoadTimeoutMs);
+            ModalAnswer::clickButtonLater(QStringLiteral("Ok"));
+            page()->GetConfig(probe.data(), probe.size());
+            const QString text = ModalAnswer::shownCount() == 1 ? ModalAnswer::lastShown().text : QString();
+            ModalAnswer::reset();
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^Bit Rate\\(Kb/S\\), (main|sub) stream: enter a number from (\\d+) to (\\d+)$"))
+                    .match(text);
+            if (!m.hasMatch()) {
+                *why = QStringLiteral("the page refused to save: \"%1\"").arg(text);
+                return false;
+            }
+            const bool main = m.captured(1) == QLatin1String("main");
+            note(QStringLiteral("refused %1 rate, from %2 to %3").arg(m.captured(1), m.captured(2), m.captured(3)));
+            QComboBox* rates = box(main ? "bitRateBox" : "subBitRateBox");
+            if (rates->count() > 1) {
+                rates->setCurrentIndex(0);
+            } else {
+                QLineEdit* custom = edit(main ? "customEdit" : "subCustomEdit");
+                custom->selectAll();
+                QTest::keyClick(custom, Qt::Key_Delete);
+                QTest::keyClicks(custom, m.captured(2));
+            }
+            settle();
+        }
+        *why = QStringLiteral("the page kept refusing to save");
+        return false;
+    }
+
     void note(const QString& what)
     {
         m_log << QStringLiteral("%1 %2").arg(m_step).arg(what);

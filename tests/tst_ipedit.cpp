@@ -29,6 +29,8 @@ void typeKeys(QWidget* target, const QString& keys)
             QTest::keyClick(w, Qt::Key_Period, Qt::KeypadModifier);
         else if (ch == QLatin1Char('~'))
             QTest::keyClick(w, Qt::Key_Comma, Qt::KeypadModifier);
+        else if (ch == QLatin1Char(','))
+            QTest::keyClick(w, Qt::Key_Comma);
         else
             QTest::keyClick(w, ch.toLatin1());
     }
@@ -40,6 +42,8 @@ class TestIpEdit : public QObject
     Q_OBJECT
 private slots:
     void fieldSetup();
+    void canonicalAddress_data();
+    void canonicalAddress();
     void setAddress_data();
     void setAddress();
     void withoutDotKeepsFields_data();
@@ -71,7 +75,9 @@ void TestIpEdit::fieldSetup()
         auto* v = qobject_cast<const QRegExpValidator*>(f->validator());
         QVERIFY(v);
         QCOMPARE(v->parent(), f);
-        QCOMPARE(v->regExp().pattern(), QStringLiteral("(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})"));
+        // Leading zeros may be typed (an address typed without dots fills each field), and
+        // are dropped from what the field then holds.
+        QCOMPARE(v->regExp().pattern(), QStringLiteral("(25[0-5]|2[0-4][0-9]|[01]?[0-9]?[0-9])"));
         QCOMPARE(v->regExp().caseSensitivity(), Qt::CaseSensitive);
         QCOMPARE(v->regExp().patternSyntax(), QRegExp::RegExp);
     }
@@ -177,7 +183,8 @@ void TestIpEdit::typing_data()
     QTest::newRow("255") << "255" << "255";
     QTest::newRow("249") << "249" << "249";
     QTest::newRow("199") << "199" << "199";
-    QTest::newRow("007") << "007" << "00";
+    QTest::newRow("007") << "007" << "7"; // three digits typed; the box holds the number
+    QTest::newRow("000") << "000" << "0";
     QTest::newRow("07") << "07" << "07";
     QTest::newRow("260") << "260" << "26";
     QTest::newRow("four digits") << "1999" << "199";
@@ -208,6 +215,8 @@ void TestIpEdit::typingRunsAcrossFields_data()
         {"keypad dots", "...", "10#10#0#2", "10.10.0.2", 3},
         {"keypad commas", "...", "10~10~0~2", "10.10.0.2", 3},
         {"three digits move on", "...", "192168110", "192.168.110.", 3},
+        {"leading zeros typed in full", "...", "192168001254", "192.168.1.254", 3},
+        {"main keyboard commas", "...", "10,20,30,41", "10.20.30.41", 3},
         {"dot after a field that moved on", "...", "192.168.1.2", "192.168.1.2", 3},
         {"26 cannot grow", "...", "26.5", "26.5..", 1},
         {"30 cannot grow", "...", "300", "30.0..", 1},
@@ -246,8 +255,8 @@ void TestIpEdit::typingRunsAcrossFields()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit.field(endField)));
 }
 
-// Every text of up to three digits: complete exactly for 0..255 without a three-digit
-// leading zero, and never complete for anything outside 0..255.
+// Every text of up to three digits: complete exactly for 0..255, leading zeros included (they
+// are typed, then dropped), and never complete for anything outside 0..255.
 void TestIpEdit::validatorAcceptsExactlyOctets()
 {
     CIPLineEdit edit;
@@ -261,12 +270,35 @@ void TestIpEdit::validatorAcceptsExactlyOctets()
             QString s = QString::number(n).rightJustified(len, '0');
             int pos = 0;
             const bool acceptable = v->validate(s, pos) == QValidator::Acceptable;
-            const bool octet = len < 3 || (n >= 100 && n <= 255);
+            const bool octet = n <= 255;
             if (acceptable != octet)
                 wrong << s;
         }
     }
     QCOMPARE(wrong, QStringList());
+}
+
+void TestIpEdit::canonicalAddress_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("canonical");
+    QTest::addColumn<bool>("gap");
+    QTest::newRow("plain") << "192.168.1.10" << "192.168.1.10" << false;
+    QTest::newRow("leading zeros") << "192.168.001.010" << "192.168.1.10" << false;
+    QTest::newRow("zeros") << "000.00.0.010" << "0.0.0.10" << false;
+    QTest::newRow("all empty") << "..." << "" << false;
+    QTest::newRow("one empty") << "1..003.4" << "1..3.4" << true;
+}
+
+void TestIpEdit::canonicalAddress()
+{
+    QFETCH(QString, fields);
+    QFETCH(QString, canonical);
+    QFETCH(bool, gap);
+    CIPLineEdit edit;
+    QVERIFY(edit.setAddress(fields));
+    QCOMPARE(edit.canonicalAddress(), canonical);
+    QCOMPARE(edit.hasGap(), gap);
 }
 
 QTEST_MAIN(TestIpEdit)

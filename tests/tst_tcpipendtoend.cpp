@@ -2,14 +2,21 @@
 // log in afresh, and a save the recorder refuses.
 #include "console/OrvConsole.h"
 #include "pages/CIPLineEdit.h"
+#include "pages/COneIPLineEdit.h"
 #include "pages/OrvDlg.h"
 #include "recorder-sim/RecorderSim.h"
+#include "records/DeviceBlocks.h"
+#include "records/RecordBytes.h"
+#include "records/TcpIpRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
 
+#include <QComboBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -17,6 +24,8 @@ namespace {
 
 constexpr int LoadTimeoutMs = SimSession::LoadTimeoutMs;
 using ConsoleDriver::loaded;
+namespace B = DeviceBlocks;
+namespace TR = TcpIpRecord;
 
 // Set in the run of this suite that tries an error box nobody answers.
 const char* const UnansweredRun = "ORV_UNANSWERED_RUN";
@@ -49,6 +58,47 @@ private:
     CIPLineEdit* editor(OrvConsole* console, const char* name)
     {
         return console->currentPage()->findChild<CIPLineEdit*>(QString::fromLatin1(name));
+    }
+
+    // An address as the recorder holds it: card c's gateway (c >= 0), or a DNS server.
+    QString held(int command, int offset)
+    {
+        QByteArray block;
+        if (m_session->model().getConfig(command, -1, &block) != 0)
+            return QStringLiteral("(unreadable)");
+        return QString::fromLatin1(RecordBytes::text(block.constData(), block.size(), offset, TR::AddressSize));
+    }
+    QString heldGateway(int c) { return held(B::CmdNetwork, TR::cardGateway(c) - TR::NetworkBlock); }
+    QString heldDns(bool first) { return held(B::CmdDns, (first ? TR::dnsFirst() : TR::dnsAlternate()) - TR::DnsBlock); }
+
+    void save(OrvConsole* console)
+    {
+        QTest::mouseClick(console->currentPage()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+    }
+
+    QString outcome(OrvConsole* console)
+    {
+        auto* label = console->findChild<QLabel*>("saveOutcome");
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    // Keys typed into an address from its first field, as a user types them.
+    void type(OrvConsole* console, CIPLineEdit* edit, const QString& keys)
+    {
+        console->activateWindow();
+        edit->field(0)->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(edit->field(0)->hasFocus(), LoadTimeoutMs);
+        edit->field(0)->selectAll();
+        for (const QChar ch : keys) {
+            QWidget* w = QApplication::focusWidget();
+            QVERIFY(w);
+            if (ch == QLatin1Char(','))
+                QTest::keyClick(w, Qt::Key_Comma);
+            else
+                QTest::keyClick(w, ch.toLatin1());
+        }
+        edit->field(3)->clearFocus();
     }
 
 private Q_SLOTS:
@@ -170,6 +220,104 @@ private Q_SLOTS:
                  qPrintable(output));
         QVERIFY2(output.contains("the wait has ended") && output.contains("so has the session's"), qPrintable(output));
         QVERIFY2(output.contains("Totals: 2 passed, 1 failed"), qPrintable(output));
+    }
+
+    // Port 1's gateway changed, then Port 2 (a DHCP card) looked at, then Save: the page
+    // shows what the recorder took, says "Saved", and a later Save of the DNS server leaves
+    // the gateway the user chose.
+    void aSavedGatewayStaysSaved()
+    {
+        OrvConsole* console = openConsole();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        go("TCP/IP");
+        editor(console, "gatewayEdit")->setAddress("192.168.1.254");
+        auto* cards = console->currentPage()->findChild<QComboBox*>("cardBox");
+        QVERIFY(cards && cards->count() == 2);
+        cards->setCurrentIndex(1);
+        save(console);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QCOMPARE(heldGateway(0), QString("192.168.1.254"));
+        QCOMPARE(outcome(console), QString("Saved"));
+        if (cards->currentIndex() != 0)
+            cards->setCurrentIndex(0);
+        QCOMPARE(editor(console, "gatewayEdit")->address(), QString("192.168.1.254"));
+
+        editor(console, "firstDnsEdit")->setAddress("9.9.9.9");
+        save(console);
+        QCOMPARE(heldDns(true), QString("9.9.9.9"));
+        QCOMPARE(heldGateway(0), QString("192.168.1.254"));
+        QCOMPARE(heldGateway(1), QString("10.10.0.1"));
+        QCOMPARE(outcome(console), QString("Saved"));
+        // What the page shows is saved: leaving asks nothing.
+        go("Version");
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
+
+    // A recorder without an alternate DNS server keeps none when only the gateway is saved;
+    // one typed with leading zeros or commas is stored as the plain dotted address.
+    void anEmptyAddressStaysEmptyAndTypedOnesAreCanonical()
+    {
+        QJsonObject profile = SimSession::profileJson("local8");
+        QJsonObject network = profile.value("network").toObject();
+        QJsonObject dns = network.value("dns").toObject();
+        dns.insert("alternate", "");
+        network.insert("dns", dns);
+        SimSession::Options options;
+        options.profileFields = QJsonObject{{"network", network}};
+        m_session = std::make_unique<SimSession>(options);
+        QString error;
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
+        OrvConsole* console = openConsole();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        go("TCP/IP");
+        QCOMPARE(heldDns(false), QString());
+
+        type(console, editor(console, "gatewayEdit"), "192168001254");
+        QCOMPARE(editor(console, "gatewayEdit")->address(), QString("192.168.1.254"));
+        save(console);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QCOMPARE(heldGateway(0), QString("192.168.1.254"));
+        QCOMPARE(heldDns(false), QString());
+        QCOMPARE(editor(console, "alternateDnsEdit")->address(), QString("..."));
+
+        type(console, editor(console, "firstDnsEdit"), "10,20,30,41");
+        save(console);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QCOMPARE(heldDns(true), QString("10.20.30.41"));
+        QCOMPARE(heldDns(false), QString());
+    }
+
+    // The recorder takes the card's block and refuses the DNS block: the page shows what it
+    // now holds and says that part of the save was applied.
+    void aHalfAppliedSaveShowsWhatTheRecorderHolds()
+    {
+        OrvConsole* console = openConsole();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        go("TCP/IP");
+        sim::SimFaults faults;
+        faults.failCommands = QStringList{"SetDeviceConfig:28"};
+        m_session->recorder().setFaults(faults);
+
+        editor(console, "gatewayEdit")->setAddress("192.168.1.200");
+        editor(console, "firstDnsEdit")->setAddress("7.7.7.7");
+        ModalAnswer::clickButtonLater("Ok");
+        save(console);
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text,
+                 QString("Operate Failed!\n\nPart of the save was applied. The page now shows what the recorder holds."));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        QCOMPARE(heldGateway(0), QString("192.168.1.200"));
+        QCOMPARE(heldDns(true), QString("192.168.1.1"));
+        QCOMPARE(editor(console, "gatewayEdit")->address(), heldGateway(0));
+        QCOMPARE(editor(console, "firstDnsEdit")->address(), heldDns(true));
+        QVERIFY(console->currentPage()->isEnabled());
+        // Coming back shows the same, from the cache, and nothing is left unsaved.
+        m_session->recorder().setFaults(sim::SimFaults());
+        go("Version");
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        go("TCP/IP");
+        QCOMPARE(editor(console, "gatewayEdit")->address(), QString("192.168.1.200"));
     }
 };
 

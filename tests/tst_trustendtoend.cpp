@@ -179,6 +179,83 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(save->hasFocus(), LoadTimeoutMs);
     }
 
+    // While the recorder answers, and after the error box that follows, the keyboard focus is
+    // never on the title bar's close button: Space and Return there end nothing.
+    void theFocusNeverRestsOnTheCloseButton()
+    {
+        OrvConsole* c = m_session->openPage("TCP/IP");
+        QVERIFY(c);
+        OrvDlg* page = c->currentPage();
+        auto* exit = c->findChild<PushButton*>();
+        QVERIFY(exit);
+        c->activateWindow();
+        page->saveButton()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(page->saveButton()->hasFocus(), LoadTimeoutMs);
+        page->findChild<CIPLineEdit*>("gatewayEdit")->setAddress("192.168.1.250");
+
+        sim::SimFaults faults;
+        faults.delayMs = SlowAnswerMs;
+        faults.failCommands = QStringList{"SetDeviceConfig:2"};
+        m_session->recorder().setFaults(faults);
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::keyClick(page->saveButton(), Qt::Key_Space);
+        QVERIFY(c->operationRunning());
+        QVERIFY(QApplication::focusWidget() != exit);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : c;
+        QTest::keyClick(focus, Qt::Key_Space);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(c->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(c), LoadTimeoutMs);
+        QVERIFY(QApplication::focusWidget() != exit);
+        focus = QApplication::focusWidget() ? QApplication::focusWidget() : c;
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(c->isVisible());
+        QVERIFY(!c->sessionEnded());
+        m_session->recorder().setFaults(sim::SimFaults());
+    }
+
+    // Escape while "Saving…" waits for the outcome; a refused save is then reported and the
+    // unsaved edits are asked about as usual, so nothing is lost without a word.
+    void escapeDuringASaveWaitsThenAsks()
+    {
+        OrvConsole* c = m_session->openPage("TCP/IP");
+        QVERIFY(c);
+        auto* gateway = c->currentPage()->findChild<CIPLineEdit*>("gatewayEdit");
+        gateway->setAddress("192.168.1.251");
+        sim::SimFaults faults;
+        faults.delayMs = SlowAnswerMs;
+        faults.failCommands = QStringList{"SetDeviceConfig:2"};
+        m_session->recorder().setFaults(faults);
+        QTest::mouseClick(c->currentPage()->saveButton(), Qt::LeftButton);
+        QVERIFY(c->operationRunning());
+        QTest::keyClick(c, Qt::Key_Escape);
+        QVERIFY(c->isVisible());
+        ModalAnswer::clickButtonLater("Ok");
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        ModalAnswer::clickButtonLater("Cancel");
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 2, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
+        QVERIFY(c->isVisible());
+        QCOMPARE(gateway->address(), QString("192.168.1.251"));
+        m_session->recorder().setFaults(sim::SimFaults());
+
+        // The same with the close button; Discard then ends the session.
+        QTest::mouseClick(c->currentPage()->saveButton(), Qt::LeftButton);
+        faults.failCommands = QStringList{"SetDeviceConfig:2"};
+        m_session->recorder().setFaults(faults);
+        QVERIFY(c->operationRunning());
+        QTest::mouseClick(c->findChild<PushButton*>(), Qt::LeftButton);
+        QVERIFY(c->isVisible());
+        ModalAnswer::clickButtonLater("Ok");
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 3, LoadTimeoutMs);
+        ModalAnswer::clickButtonLater("Discard");
+        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 4, LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(c->sessionEnded(), LoadTimeoutMs);
+    }
+
     // An address typed and not saved: leaving asks. Cancel stays with the edit, Discard goes
     // as before, Save saves and then goes.
     void leavingWithUnsavedEditsAsksFirst()

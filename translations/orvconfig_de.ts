@@ -118,6 +118,30 @@
         <source>The recorder has no sub stream.</source>
         <translation>Der Rekorder hat keinen Nebenstream.</translation>
     </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>main stream</source>
+        <translation>Hauptstrom</translation>
+    </message>
+    <message>
+        <source>sub stream</source>
+        <translation>Nebenstrom</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>%1: enter a number from %2 to %3</source>
+        <translation>%1: eine Zahl von %2 bis %3 eingeben</translation>
+    </message>
+    <message>
+        <source>%1 (as stored)</source>
+        <translation>%1 (wie gespeichert)</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>
@@ -390,6 +414,14 @@
     <message>
         <source>Information</source>
         <translation>Information</translation>
+    </message>
+    <message>
+        <source>Waiting for the recorder&apos;s answer, then closing…</source>
+        <translation>Warte auf die Antwort des Rekorders, dann wird geschlossen…</translation>
+    </message>
+    <message>
+        <source>Part of the save was applied. The page now shows what the recorder holds.</source>
+        <translation>Ein Teil des Speicherns wurde übernommen. Die Seite zeigt jetzt, was der Rekorder enthält.</translation>
     </message>
 </context>
 <context>

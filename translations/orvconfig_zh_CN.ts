@@ -118,6 +118,30 @@
         <source>The recorder has no sub stream.</source>
         <translation>录像机没有子码流。</translation>
     </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1，%2</translation>
+    </message>
+    <message>
+        <source>main stream</source>
+        <translation>主码流</translation>
+    </message>
+    <message>
+        <source>sub stream</source>
+        <translation>子码流</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>%1: enter a number from %2 to %3</source>
+        <translation>%1：请输入 %2 到 %3 之间的数字</translation>
+    </message>
+    <message>
+        <source>%1 (as stored)</source>
+        <translation>%1（已存储）</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>
@@ -390,6 +414,14 @@
     <message>
         <source>Information</source>
         <translation>信息</translation>
+    </message>
+    <message>
+        <source>Waiting for the recorder&apos;s answer, then closing…</source>
+        <translation>正在等待录像机应答，然后关闭…</translation>
+    </message>
+    <message>
+        <source>Part of the save was applied. The page now shows what the recorder holds.</source>
+        <translation>保存的一部分已生效。页面现在显示录像机中保存的内容。</translation>
     </message>
 </context>
 <context>

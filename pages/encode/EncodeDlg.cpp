@@ -7,6 +7,7 @@
 #include "records/ChoiceList.h"
 #include "records/EncodeCapability.h"
 #include "records/EncodeTables.h"
+#include "widgets/KvMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -297,6 +299,8 @@ void EncodeDlg::SetConfig(void* data, int size)
 {
     if (!m_record.assign(data, size))
         return;
+    m_read = m_record;
+    m_netRateProblems.clear();
     emit showInfo(0);
 }
 
@@ -304,25 +308,185 @@ int EncodeDlg::GetConfig(void* out, int size)
 {
     if (!out || size != EncodeRecord::Size)
         return 0;
-    const int ch = m_currentChannel;
-    if (ch >= 0 && m_record.isNetworkChannel(ch)) {
-        SaveNetData(ch);
-    } else if (ch >= 0 && ch < L::MaxLocalChannels) {
-        SaveLocalStream(ch, 1);
-        SaveLocalStream(ch, 0);
-    }
-    m_record.copyTo(out, size);
+    // The page's own record keeps only what was changed on channels left; the channel on
+    // screen goes into the copy handed over, so that undoing an edit by hand undoes it.
+    EncodeRecord outgoing = m_record;
+    applyChannelEdits(m_currentChannel, outgoing);
+    RateProblem problem;
+    if (findRateProblem(outgoing, &problem))
+        return refuseRate(problem);
+    outgoing.copyTo(out, size);
     return 1;
 }
 
 void EncodeDlg::ShowEncode(int nIndex)
 {
     Q_UNUSED(nIndex)
-    // The queued channel-box call shows channel 0 later; with no channel current it saves
-    // nothing from the widgets into the record just copied in.
+    // The channel on screen stays there when a Refresh or a Save brings a new record.
+    const int previous = m_currentChannel;
     m_currentChannel = -1;
-    FillStaticLists();
-    m_channelBox->setCurrentIndex(0);
+    m_snapshotChannel = -1;
+    {
+        // With no channel current, nothing of the widgets is saved into the record just
+        // copied in.
+        const QSignalBlocker blocker(m_channelBox);
+        FillStaticLists();
+        m_channelBox->setCurrentIndex(previous >= 0 && previous < m_channelBox->count() ? previous : 0);
+    }
+    comboxChannelChanged(m_channelBox->currentIndex());
+}
+
+FieldMerge::Fields EncodeDlg::channelFields(int ch) const
+{
+    if (ch < 0)
+        return FieldMerge::Fields();
+    if (m_record.isNetworkChannel(ch))
+        return FieldMerge::encodeNetChannelFields(m_record.networkIndex(ch));
+    return FieldMerge::encodeLocalChannelFields(ch);
+}
+
+EncodeRecord EncodeDlg::collectChannel(int ch)
+{
+    const EncodeRecord kept = m_record;
+    if (ch >= 0 && m_record.isNetworkChannel(ch)) {
+        SaveNetData(ch);
+    } else if (ch >= 0 && ch < L::MaxLocalChannels) {
+        SaveLocalStream(ch, 1);
+        SaveLocalStream(ch, 0);
+    }
+    EncodeRecord collected = m_record;
+    m_record = kept;
+    return collected;
+}
+
+void EncodeDlg::applyChannelEdits(int ch, EncodeRecord& record)
+{
+    // Until the channel has been shown in full its widgets hold nothing of the user's.
+    if (ch < 0 || ch != m_snapshotChannel || ch != m_currentChannel)
+        return;
+    const EncodeRecord collected = collectChannel(ch);
+    // A setting whose widget shows what it showed then keeps the record's value of then, even
+    // where an edit undone by hand had reached the record meanwhile.
+    for (const FieldMerge::Field& f : channelFields(ch)) {
+        const bool edited = !std::equal(collected.data() + f.offset, collected.data() + f.offset + f.size,
+                                        m_shownChannel.data() + f.offset);
+        std::copy_n((edited ? collected : m_shownRecord).data() + f.offset, f.size, record.data() + f.offset);
+    }
+}
+
+void EncodeDlg::showWithoutWriting(int ch)
+{
+    const EncodeRecord before = m_record;
+    ShowChannel(ch);
+    // Showing may pull a value into a list (a frame rate, a quality, a stream the capacity
+    // would switch off); the record keeps the recorder's until the user chooses.
+    m_record = before;
+    // After the queued updates of the lists and the custom edits.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ch] {
+            if (m_currentChannel != ch)
+                return;
+            m_shownChannel = collectChannel(ch);
+            m_shownRecord = m_record;
+            m_snapshotChannel = ch;
+        },
+        Qt::QueuedConnection);
+}
+
+BitRate::Range EncodeDlg::customRange(int ch, bool main) const
+{
+    if (ch >= 0 && m_record.isNetworkChannel(ch))
+        return BitRate::NetCustomRange(main ? m_netLimits.maxBitRate : m_netLimits.subMaxBitRate);
+    return BitRate::LocalCustomRange(m_record, ch, main);
+}
+
+bool EncodeDlg::findRateProblem(const EncodeRecord& outgoing, RateProblem* problem) const
+{
+    const auto outside = [](long long v, const BitRate::Range& r) { return v < r.low || v > r.high; };
+    const int shown = m_currentChannel;
+    // A custom edit the user emptied on screen: a custom rate is never saved as none.
+    for (bool main : {true, false}) {
+        const QLineEdit* custom = main ? m_customEdit : m_subCustomEdit;
+        const QComboBox* box = main ? m_bitRateBox : m_subBitRateBox;
+        const bool inUse = box->isEnabled() && box->count() > 0 && box->currentIndex() == box->count() - 1
+            && custom->isEnabled() && (main || m_subStreamFlag == 1 || m_record.isNetworkChannel(shown));
+        bool ok = false;
+        custom->text().trimmed().toLongLong(&ok);
+        if (shown >= 0 && inUse && !ok) {
+            *problem = RateProblem{shown, main, customRange(shown, main)};
+            return true;
+        }
+    }
+    // The channel on screen first, then the others in order.
+    const int channels = std::clamp(m_record.channelCount(), 0, MaxChannels);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int ch = 0; ch < channels; ++ch) {
+            if ((pass == 0) != (ch == shown))
+                continue;
+            for (bool main : {true, false}) {
+                if (outgoing.isNetworkChannel(ch)) {
+                    const int i = outgoing.networkIndex(ch);
+                    if (i < 0 || i >= L::MaxNetChannels || outgoing.netBitRate(main, i) == m_read.netBitRate(main, i))
+                        continue;
+                    const BitRate::Range range =
+                        ch == shown ? customRange(ch, main) : m_netRateProblems.value(i * 2 + int(main), BitRate::Range{0, 0});
+                    if ((ch == shown || m_netRateProblems.contains(i * 2 + int(main)))
+                        && outside(outgoing.netBitRate(main, i), range)) {
+                        *problem = RateProblem{ch, main, range};
+                        return true;
+                    }
+                } else if (ch < L::MaxLocalChannels) {
+                    const int stream = EncodeRecord::streamOf(main);
+                    const uint16_t rate = outgoing.bitRate(ch, stream);
+                    // A rate chosen from the list is the list's; only a typed one is checked.
+                    if (rate == m_read.bitRate(ch, stream))
+                        continue;
+                    const BitRate::Range range = BitRate::LocalCustomRange(outgoing, ch, main);
+                    if (outside(rate, range)) {
+                        *problem = RateProblem{ch, main, range};
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+int EncodeDlg::refuseRate(const RateProblem& problem)
+{
+    if (collectingQuietly())
+        return RefusedExplained;
+    // The named field must be the one on screen.
+    if (problem.ch != m_currentChannel) {
+        m_channelBox->setCurrentIndex(problem.ch);
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    const QPointer<EncodeDlg> alive(this);
+    const QString field = tr("%1, %2").arg(m_bitRateLabel->text(), problem.main ? tr("main stream") : tr("sub stream"));
+    KvMessageBox::ShowMessage(this, tr("Error"),
+                              tr("%1: enter a number from %2 to %3").arg(field).arg(problem.range.low).arg(problem.range.high),
+                              KvMessageBox::Ok);
+    if (alive) {
+        QLineEdit* custom = problem.main ? m_customEdit : m_subCustomEdit;
+        if (custom->isEnabled()) {
+            custom->setFocus(Qt::OtherFocusReason);
+            custom->selectAll();
+        }
+    }
+    return RefusedExplained;
+}
+
+void EncodeDlg::offerStoredFrameRate(QComboBox* box, ChoiceList& list, int stored)
+{
+    if (stored <= 0 || list.isEmpty() || list.indexOfData(stored) >= 0)
+        return;
+    // Shown as the recorder holds it, marked so, rather than as the list's nearest.
+    const QString text = tr("%1 (as stored)").arg(stored);
+    list.append(text, stored);
+    const QSignalBlocker blocker(box);
+    box->addItem(text, stored);
 }
 
 void EncodeDlg::FillStaticLists()
@@ -351,15 +515,23 @@ void EncodeDlg::comboxChannelChanged(int nSel)
         return;
     const int ch = m_currentChannel;
     if (ch != -1) {
+        applyChannelEdits(ch, m_record);
+        // A camera's range comes from the size shown: kept for the check at Save.
         if (m_record.isNetworkChannel(ch)) {
-            SaveNetData(ch);
-        } else if (ch >= 0 && ch < L::MaxLocalChannels) {
-            SaveLocalStream(ch, 1);
-            SaveLocalStream(ch, 0);
+            const int i = m_record.networkIndex(ch);
+            for (bool main : {true, false}) {
+                const BitRate::Range range = customRange(ch, main);
+                const int rate = i >= 0 && i < L::MaxNetChannels ? m_record.netBitRate(main, i) : 0;
+                if (rate < range.low || rate > range.high)
+                    m_netRateProblems.insert(i * 2 + int(main), range);
+                else
+                    m_netRateProblems.remove(i * 2 + int(main));
+            }
         }
     }
     m_currentChannel = nSel;
-    ShowChannel(nSel);
+    m_snapshotChannel = -1;
+    showWithoutWriting(nSel);
     ExplainChannel(nSel);
 }
 
@@ -431,7 +603,7 @@ void EncodeDlg::ShowMainStream(int ch)
 {
     if (ch < 0 || ch >= m_record.channelCount() || ch >= L::MaxLocalChannels)
         return;
-    const EncodeCapability::StreamLists lists = EncodeCapability::FillMainLists(m_record, ch, m_subStreamFlag);
+    EncodeCapability::StreamLists lists = EncodeCapability::FillMainLists(m_record, ch, m_subStreamFlag);
     {
         const QSignalBlocker resolution(m_resolutionBox);
         const QSignalBlocker fps(m_fpsBox);
@@ -456,6 +628,7 @@ void EncodeDlg::ShowMainStream(int ch)
 
     {
         const QSignalBlocker blocker(m_fpsBox);
+        offerStoredFrameRate(m_fpsBox, lists.frameRates, m_record.frameRate(ch, Main));
         const int index = EncodeCapability::SelectFrameRate(m_record, ch, true, lists.frameRates);
         if (index >= 0)
             m_fpsBox->setCurrentIndex(index);
@@ -485,7 +658,7 @@ void EncodeDlg::ShowSubStream(int ch, int stream)
 {
     if (ch < 0 || ch >= m_record.channelCount() || ch >= L::MaxLocalChannels || stream < 0 || stream > 2)
         return;
-    const EncodeCapability::StreamLists lists = EncodeCapability::FillSubLists(m_record, ch, stream, m_subStreamFlag);
+    EncodeCapability::StreamLists lists = EncodeCapability::FillSubLists(m_record, ch, stream, m_subStreamFlag);
     {
         const QSignalBlocker resolution(m_subResolutionBox);
         const QSignalBlocker fps(m_subFpsBox);
@@ -507,6 +680,7 @@ void EncodeDlg::ShowSubStream(int ch, int stream)
 
     {
         const QSignalBlocker blocker(m_subFpsBox);
+        offerStoredFrameRate(m_subFpsBox, lists.frameRates, m_record.frameRate(ch, Sub));
         const int index = EncodeCapability::SelectFrameRate(m_record, ch, false, lists.frameRates);
         if (index >= 0)
             m_subFpsBox->setCurrentIndex(index);
@@ -552,13 +726,14 @@ void EncodeDlg::SaveLocalStream(int ch, int main)
         m_record.setBitRate(ch, stream, uint16_t(data));
     } else if (index == bitRate->count() - 1) {
         // An untouched rate stays as the recorder has it, even outside the range; a typed one
-        // is kept within it.
+        // goes in as typed (none as 0) and is refused at Save when the stream cannot take it.
+        // An emptied edit keeps the stored rate here; GetConfig refuses it.
         bool ok = false;
         const long long typed = custom->text().trimmed().toLongLong(&ok);
         if (!ok || typed == m_record.bitRate(ch, stream))
             return;
-        const BitRate::Range range = BitRate::LocalCustomRange(m_record, ch, main != 0);
-        m_record.setBitRate(ch, stream, uint16_t(std::clamp<long long>(typed, range.low, range.high)));
+        // More than the field holds goes in as none, which no range takes.
+        m_record.setBitRate(ch, stream, uint16_t(typed >= 0 && typed <= BitRate::LocalMaxBitRate ? typed : 0));
     }
 }
 

@@ -3,8 +3,11 @@
 
 #include "pages/OrvDlg.h"
 #include "pages/encode/EncodeNetChannel.h"
+#include "records/BitRate.h"
 #include "records/EncodeRecord.h"
+#include "records/FieldMerge.h"
 
+#include <QHash>
 #include <memory>
 
 class BitRateValidator;
@@ -72,6 +75,30 @@ private:
     // caption only where an audio box is shown.
     void ExplainChannel(int ch);
 
+    // Looking is not editing: the settings of channel ch that its widgets change are only
+    // those the user changed since it was shown.
+    FieldMerge::Fields channelFields(int ch) const;
+    // The record as the widgets of channel ch (shown) would leave it; the page's record
+    // itself stays as it is.
+    EncodeRecord collectChannel(int ch);
+    // record with what the user changed on channel ch since it was shown.
+    void applyChannelEdits(int ch, EncodeRecord& record);
+    // Shows channel ch without writing anything of its own into the record, and remembers
+    // what its widgets collect once the queued list updates have run.
+    void showWithoutWriting(int ch);
+    // A stored value the frame-rate box does not offer is shown as an item of its own.
+    void offerStoredFrameRate(QComboBox* box, ChoiceList& list, int stored);
+    // A typed bit rate outside what the stream takes, or none: its channel, stream and range.
+    struct RateProblem {
+        int ch = -1;
+        bool main = true;
+        BitRate::Range range;
+    };
+    bool findRateProblem(const EncodeRecord& outgoing, RateProblem* problem) const;
+    int refuseRate(const RateProblem& problem);
+    // The custom-rate range of the stream shown, or of local channel ch's stream.
+    BitRate::Range customRange(int ch, bool main) const;
+
     QLabel* m_channelLabel = nullptr;
     QComboBox* m_channelBox = nullptr;
     QComboBox* m_streamBox = nullptr;
@@ -107,6 +134,12 @@ private:
     int m_currentChannel = -1;
     int m_subStreamFlag = 0;
     EncodeRecord m_record;
+    EncodeRecord m_read;             // the record as it arrived
+    EncodeRecord m_shownChannel;     // what the widgets of channel m_snapshotChannel collected when shown
+    EncodeRecord m_shownRecord;      // the record then
+    int m_snapshotChannel = -1;
+    // Cameras left with a typed rate outside their range, by network index * 2 + main.
+    QHash<int, BitRate::Range> m_netRateProblems;
     // Working values of the network channel shown, main and sub stream.
     EncodeNetChannel::Limits m_netLimits;
     // Shows and saves network channels on the record, the widgets and the working values above.

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <limits>
 
 namespace L = EncodeLayout;
 
@@ -232,13 +233,12 @@ void EncodeNetChannel::SaveStream(int i, bool main)
         return;
     int rate = ChoiceBox::CurrentData(bitRate);
     if (rate == 0) {
-        // A typed number is kept within what the camera takes; the rate the camera has, left as
-        // it is, is only lowered to its maximum; an empty edit saves 0.
+        // A typed number goes in as typed; the page refuses it at Save when the camera cannot
+        // take it, rather than save another rate without a word. An emptied edit keeps the
+        // camera's rate here, and the page refuses it too.
         bool ok = false;
         const long long typed = custom->text().trimmed().toLongLong(&ok);
-        const BitRate::Range range = BitRate::NetCustomRange(main ? m_limits.maxBitRate : m_limits.subMaxBitRate);
-        const long long low = typed == m_record.netBitRate(main, i) ? 0 : range.low;
-        rate = ok ? int(std::clamp<long long>(typed, low, range.high)) : 0;
+        rate = ok ? int(std::clamp<long long>(typed, 0, std::numeric_limits<int32_t>::max())) : m_record.netBitRate(main, i);
     }
     m_record.setNetBitRate(main, i, rate);
 }
