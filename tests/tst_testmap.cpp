@@ -19,7 +19,9 @@ QStringList productHeaders()
     QStringList out;
     const QStringList folders = QDir(Source).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& folder : folders) {
-        if (NotProduct.contains(folder) || folder.startsWith(QLatin1String("build")))
+        // A build tree inside the source (build/, Debian's obj-<triplet>/) holds generated headers.
+        if (NotProduct.contains(folder) || QFile::exists(Source + QLatin1Char('/') + folder + "/CMakeCache.txt")
+            || folder.startsWith(QLatin1String("build")))
             continue;
         QDirIterator it(Source + QLatin1Char('/') + folder, {"*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
