@@ -46,7 +46,8 @@ build_packages()
   copy_tree "$dir/orvconfig"
   (cd "$dir/orvconfig" && dpkg-source -b . >"$dir/source.log" 2>&1) || { cat "$dir/source.log"; fail "dpkg-source"; }
   (cd "$dir/orvconfig" && DEB_BUILD_OPTIONS="$options parallel=${DEB_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b >"$dir/build.log" 2>&1) \
-    || { grep -E -B2 -A30 '(FAIL!|Failed|\*\*\*Failed|tests failed)' "$dir/build.log" | head -150; tail -50 "$dir/build.log"
+    || { grep -E -B2 -A30 '(FAIL!|Failed|\*\*\*Failed|tests failed)' "$dir/build.log" | head -150 || true
+         tail -50 "$dir/build.log"
          fail "dpkg-buildpackage in $dir"; }
   # dpkg-shlibdeps finds every library's dependency information, the private one's included.
   ! grep -E '^dpkg-(shlibdeps|gensymbols): warning' "$dir/build.log" || fail "warnings in $dir/build.log"
