@@ -6,6 +6,8 @@
 #include "records/PageRegistry.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QByteArray>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static QApplication app(*argc, *argv);
     g_page = PageFactory::make(target(), nullptr);
+    // A page may refuse what it is asked to collect in a message box of its own; answer it
+    // as a user would, so that the next input runs.
+    static QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QDialog*>(w); box && box != g_page && box->isVisible())
+                box->reject();
+    });
+    answer.start(0);
     // Fonts and styles load on first use and stay: load them now, outside the leak checks
     // of the inputs.
     QByteArray empty(PageRegistry::recordSize(target()), '\0');
@@ -47,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_page->SetConfig(record.data(), n);
     QByteArray out(n, '\0');
     const int got = g_page->GetConfig(out.data(), n);
-    if (got != 0 && got != 1)
+    // 1 collected, 0 refused, or refused with the reason said in a box.
+    if (got != 0 && got != 1 && got != OrvDlg::RefusedExplained)
         abort();
     // A short record is ignored and a short buffer refused, whatever the record holds.
     g_page->SetConfig(record.data(), n - 1);
