@@ -243,9 +243,9 @@ private Q_SLOTS:
         m_session->recorder().setFaults(sim::SimFaults());
 
         // The same with the close button; Discard then ends the session.
-        QTest::mouseClick(c->currentPage()->saveButton(), Qt::LeftButton);
         faults.failCommands = QStringList{"SetDeviceConfig:2"};
         m_session->recorder().setFaults(faults);
+        QTest::mouseClick(c->currentPage()->saveButton(), Qt::LeftButton);
         QVERIFY(c->operationRunning());
         QTest::mouseClick(c->findChild<PushButton*>(), Qt::LeftButton);
         QVERIFY(c->isVisible());
