@@ -159,7 +159,7 @@ private:
     // the host's event loop while the console waits for that call to end.
     void closeDuringARefresh(OrvConfig* config, const std::function<void(QWidget*)>& during)
     {
-        ModalAnswer::actLater([this, during](QWidget* w) {
+        ModalAnswer::actLater([during](QWidget* w) {
             QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::treeUsable(w), LoadTimeoutMs);
             g_holdQueries = true;
             QVERIFY(QMetaObject::invokeMethod(w, "get_config"));
