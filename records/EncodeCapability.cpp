@@ -430,3 +430,32 @@ int EncodeCapability::SelectQuality(EncodeRecord& rec, int ch, bool main)
     rec.setQuality(ch, stream, uint8_t(EncodeTables::QualityData(last)));
     return last;
 }
+
+void EncodeCapability::ShareGroupResolution(EncodeRecord& rec, int ch, bool main, int subStreamFlag)
+{
+    if (ch < 0 || ch >= L::MaxLocalChannels)
+        return;
+    const Group g = FindChannelGroup(rec, ch);
+    if (g.sharing != 1)
+        return;
+    const int stream = main ? EncodeRecord::MainStream : 0;
+    const uint8_t res = rec.resolution(ch, stream);
+    const int end = int(std::min<long long>((long long)g.firstChannel + g.channels, L::MaxLocalChannels));
+    // All channels of the group take one resolution and split the capacity by frame rate.
+    const uint32_t pixels = ResolutionPixels(rec, res);
+    const uint32_t capacity = rec.groupCapacity(g.index);
+    for (int c = g.firstChannel; c < end; ++c) {
+        if (rec.isNetworkChannel(c))
+            continue;
+        if (c != ch) {
+            rec.setResolution(c, stream, res);
+            if (main && subStreamFlag == 1)
+                FitSubResolution(rec, c, subStreamFlag);
+        }
+        if (subStreamFlag == 0 && g.channels > 0 && pixels > 0) {
+            const uint32_t f = (capacity / pixels) / g.channels;
+            if (rec.frameRate(c, stream) > f)
+                rec.setFrameRate(c, stream, uint8_t(f));
+        }
+    }
+}

@@ -73,6 +73,12 @@ public:
     // largest size the sub list then offers. True when it changed the record.
     static bool FitSubResolution(EncodeRecord& rec, int ch, int subStreamFlag);
 
+    // After the main (main = true) or sub resolution of local channel ch changed, in a group
+    // whose channels share one resolution (sharing mode 1): every local channel of the group
+    // takes it (a sub size a new main one lacks is fitted), and without a sub stream each one's
+    // frame rate is lowered to its share of the group's capacity. Other groups are left alone.
+    static void ShareGroupResolution(EncodeRecord& rec, int ch, bool main, int subStreamFlag);
+
     // Selection of the stored values in freshly built lists, as the page shows a stream:
     // the frame rate falls back to the last item and writes its data into the record;
     // the main resolution falls back to item 0, the sub resolution to the builder's selection

@@ -1,5 +1,6 @@
 // Bit-rate ranges, rounding and the bit-rate box lists of local and network streams.
 #include "records/BitRate.h"
+#include "records/CustomRateCheck.h"
 #include "records/EncodeRecord.h"
 
 #include <QtTest>
@@ -72,6 +73,8 @@ private slots:
     void customRanges_data();
     void customRanges();
     void customRangesWithoutALimit();
+    void customRateCheck_data();
+    void customRateCheck();
 };
 
 void TestBitRate::ladder()
@@ -342,6 +345,78 @@ void TestBitRate::customRangesWithoutALimit()
     for (int maximum : {0, -5}) {
         const BitRate::Range unnamed = BitRate::NetCustomRange(maximum);
         QCOMPARE(QList<int>({unnamed.low, unnamed.high}), QList<int>({1, 16384}));
+    }
+}
+
+void TestBitRate::customRateCheck_data()
+{
+    QTest::addColumn<int>("rate0");   // local channel 0's main rate to be sent (read: 1024)
+    QTest::addColumn<int>("rate1");   // local channel 1's main rate to be sent (read: 1024)
+    QTest::addColumn<int>("camera");  // camera channel 3's main rate to be sent (read: 1024)
+    QTest::addColumn<int>("left");    // its rate when it was left with 1..4096, -1: never left
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QList<int>>("problem"); // channel, main, low, high; empty for none
+    // Local channels at D1 and 25 frames take 384..2048.
+    // The sub streams' rates as read lie outside their ranges.
+    QTest::newRow("the rates as read") << 1024 << 1024 << 1024 << -1 << 0 << QList<int>();
+    QTest::newRow("typed inside") << 2000 << 384 << 1024 << -1 << 0 << QList<int>();
+    QTest::newRow("typed above") << 2049 << 1024 << 1024 << -1 << 0 << QList<int>({0, 1, 384, 2048});
+    QTest::newRow("typed below, another channel shown") << 383 << 1024 << 1024 << -1 << 1 << QList<int>({0, 1, 384, 2048});
+    QTest::newRow("the channel shown first") << 5000 << 100 << 1024 << -1 << 1 << QList<int>({1, 1, 384, 2048});
+    QTest::newRow("camera shown, outside its size's range") << 1024 << 1024 << 5000 << -1 << 3 << QList<int>({3, 1, 1, 2000});
+    QTest::newRow("camera shown, inside") << 1024 << 1024 << 1500 << -1 << 3 << QList<int>();
+    QTest::newRow("camera never shown") << 1024 << 1024 << 5000 << -1 << 0 << QList<int>();
+    QTest::newRow("camera left outside") << 1024 << 1024 << 5000 << 5000 << 0 << QList<int>({3, 1, 1, 4096});
+    QTest::newRow("camera left inside") << 1024 << 1024 << 5000 << 3000 << 0 << QList<int>();
+}
+
+// A Save's typed rates outside their stream's range, with the channel and range to name; the
+// rate the record arrived with is never refused, and a camera only by the range it showed.
+void TestBitRate::customRateCheck()
+{
+    QFETCH(int, rate0);
+    QFETCH(int, rate1);
+    QFETCH(int, camera);
+    QFETCH(int, left);
+    QFETCH(int, shown);
+    QFETCH(QList<int>, problem);
+    constexpr int M = EncodeRecord::MainStream;
+    EncodeRecord read;
+    read.setChannelCount(4);
+    read.setLocalChannelCount(2);
+    read.setNetworkFlag(1);
+    read.setNetworkChannelCount(2);
+    for (int ch = 0; ch < 2; ++ch) {
+        read.setResolution(ch, M, 0);
+        read.setFrameRate(ch, M, 25);
+        read.setBitRate(ch, M, 1024);
+        read.setResolution(ch, 0, 3);
+        read.setFrameRate(ch, 0, 25);
+        read.setBitRate(ch, 0, 9999); // the recorder's, outside its range
+    }
+    for (int i = 0; i < 2; ++i)
+        for (bool main : {true, false})
+            read.setNetBitRate(main, i, main ? 1024 : 20000);
+    CustomRateCheck check;
+    const CustomRateCheck::CameraRanges cameraRanges{{1, 4096}, {1, 1024}};
+    if (left >= 0) {
+        EncodeRecord leaving = read;
+        leaving.setNetBitRate(true, 1, left);
+        check.leaveCamera(leaving, 3, cameraRanges);
+    }
+    EncodeRecord outgoing = read;
+    outgoing.setBitRate(0, M, uint16_t(rate0));
+    outgoing.setBitRate(1, M, uint16_t(rate1));
+    outgoing.setNetBitRate(true, 1, camera);
+    CustomRateCheck::Problem found;
+    const bool any = check.find(outgoing, read, shown, {{1, 2000}, {1, 1024}}, &found);
+    QCOMPARE(any, !problem.isEmpty());
+    if (any)
+        QCOMPARE(QList<int>({found.ch, int(found.main), found.range.low, found.range.high}), problem);
+    // A new record forgets the cameras left.
+    if (left >= 0) {
+        check.clear();
+        QVERIFY(!check.find(outgoing, read, shown, cameraRanges, &found));
     }
 }
 

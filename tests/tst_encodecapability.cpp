@@ -102,6 +102,8 @@ private slots:
     void sharingModeOne_data();
     void sharingModeOne();
     void otherSharingModeHasNoResolutionLimit();
+    void sharedGroupResolution_data();
+    void sharedGroupResolution();
     void perChannelMode_data();
     void perChannelMode();
     void badChannelsComputeNothing();
@@ -521,6 +523,43 @@ void TestEncodeCapability::sharingModeOne()
     QVERIFY(lists.limits.hasResolution);
     QCOMPARE(int(lists.limits.maxRes), maxRes);
     QCOMPARE(dataOf(lists.resolutions), resolutions);
+}
+
+void TestEncodeCapability::sharedGroupResolution_data()
+{
+    QTest::addColumn<int>("sharing");
+    QTest::addColumn<int>("subStreamFlag");
+    QTest::addColumn<bool>("main");
+    QTest::addColumn<QList<int>>("resolutions"); // channels 0..3 of the stream changed
+    QTest::addColumn<QList<int>>("frameRates");
+    // Channel 1 takes 720p (code 17, 921600 pixels): 4 x D1 at 25 / 921600 / 4 channels = 11.
+    QTest::newRow("shared, no sub stream") << 1 << 0 << true << QList<int>({17, 17, 17, 17}) << QList<int>({11, 11, 11, 11});
+    QTest::newRow("shared, with a sub stream") << 1 << 1 << true << QList<int>({17, 17, 17, 17}) << QList<int>({25, 25, 25, 25});
+    // CIF (code 3, 101376 pixels) leaves 100 frames a channel: none is lowered.
+    QTest::newRow("shared sub stream") << 1 << 0 << false << QList<int>({3, 3, 3, 3}) << QList<int>({25, 25, 25, 25});
+    QTest::newRow("not shared") << 0 << 0 << true << QList<int>({0, 17, 0, 0}) << QList<int>({25, 25, 25, 25});
+}
+
+// In a group that shares one resolution, one channel's new resolution is every channel's, and
+// without a sub stream the capacity is split by frame rate.
+void TestEncodeCapability::sharedGroupResolution()
+{
+    QFETCH(int, sharing);
+    QFETCH(int, subStreamFlag);
+    QFETCH(bool, main);
+    QFETCH(QList<int>, resolutions);
+    QFETCH(QList<int>, frameRates);
+    EncodeRecord rec = groupRecord(0, FourD1At25, 4, sharing);
+    const int stream = main ? M : S;
+    rec.setResolution(1, stream, uint8_t(resolutions[1]));
+    EncodeCapability::ShareGroupResolution(rec, 1, main, subStreamFlag);
+    QList<int> res, fps;
+    for (int ch = 0; ch < 4; ++ch) {
+        res << rec.resolution(ch, stream);
+        fps << rec.frameRate(ch, stream);
+    }
+    QCOMPARE(res, resolutions);
+    QCOMPARE(fps, frameRates);
 }
 
 void TestEncodeCapability::otherSharingModeHasNoResolutionLimit()

@@ -4,6 +4,7 @@
 
 class ChoiceList;
 class QComboBox;
+class QStringList;
 
 namespace ChoiceBox {
 
@@ -11,6 +12,8 @@ namespace ChoiceBox {
 void Fill(QComboBox* box, const ChoiceList& list);
 // Data of the current item, 0 when there is none.
 int CurrentData(const QComboBox* box);
+// At least as wide as the longest of TEXTS needs, with a space to spare.
+void FitWidth(QComboBox* box, const QStringList& texts);
 
 } // namespace ChoiceBox
 

@@ -2,20 +2,19 @@
 #define ENCODEDLG_H
 
 #include "pages/OrvDlg.h"
+#include "pages/encode/EncodeLocalChannel.h"
 #include "pages/encode/EncodeNetChannel.h"
-#include "records/BitRate.h"
+#include "pages/encode/EncodeWidgets.h"
+#include "records/CustomRateCheck.h"
 #include "records/EncodeRecord.h"
 #include "records/FieldMerge.h"
 
-#include <QHash>
 #include <memory>
 
 class BitRateValidator;
-class ChoiceList;
-class QCheckBox;
+class CustomRateKeys;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 
 // Streams of one channel at a time: compression, resolution, frame rate, rate control,
 // quality, audio and bit rate of the main stream and the first sub stream. Local channels
@@ -50,10 +49,6 @@ private slots:
     void comboxBitRateChanged(int nIndex);
     void comboxSubBitRateChanged(int nIndex);
 
-protected:
-    // Tells a move through the closed bit-rate list by key from a choice.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Names for a screen reader and the Tab order of the bit-rate row.
     void setUpKeyboardAccess();
@@ -67,10 +62,7 @@ private:
     void ShowNetData(int ch);
     void SaveNetData(int ch);
 
-    // The local compressions and the device's sub streams, as a local channel shows them.
-    void FillLocalLists();
     void BitRateChanged(bool main, int nIndex);
-    void ResolutionChangedInGroup(bool main);
     // Tooltips that say why a column of the channel shown is greyed out, and the "Audio"
     // caption only where an audio box is shown.
     void ExplainChannel(int ch);
@@ -86,51 +78,28 @@ private:
     // Shows channel ch without writing anything of its own into the record, and remembers
     // what its widgets collect once the queued list updates have run.
     void showWithoutWriting(int ch);
-    // A stored value the frame-rate box does not offer is shown as an item of its own.
-    void offerStoredFrameRate(QComboBox* box, ChoiceList& list, int stored);
-    // A typed bit rate outside what the stream takes, or none: its channel, stream and range.
-    struct RateProblem {
-        int ch = -1;
-        bool main = true;
-        BitRate::Range range;
-    };
-    bool findRateProblem(const EncodeRecord& outgoing, RateProblem* problem) const;
-    int refuseRate(const RateProblem& problem);
+    // A typed bit rate outside what the stream takes, or none, in the record a Save would send.
+    bool findRateProblem(const EncodeRecord& outgoing, CustomRateCheck::Problem* problem) const;
+    int refuseRate(const CustomRateCheck::Problem& problem);
     // The custom-rate range of the stream shown, or of local channel ch's stream.
     BitRate::Range customRange(int ch, bool main) const;
+    CustomRateCheck::CameraRanges cameraRanges() const;
 
     QLabel* m_channelLabel = nullptr;
     QComboBox* m_channelBox = nullptr;
-    QComboBox* m_streamBox = nullptr;
     QLabel* m_compressionLabel = nullptr;
-    QComboBox* m_compressionBox = nullptr;
     QLabel* m_resolutionLabel = nullptr;
-    QComboBox* m_resolutionBox = nullptr;
-    QComboBox* m_subResolutionBox = nullptr;
     QLabel* m_fpsLabel = nullptr;
-    QComboBox* m_fpsBox = nullptr;
-    QComboBox* m_subFpsBox = nullptr;
     QLabel* m_rateControlLabel = nullptr;
-    QComboBox* m_rateControlBox = nullptr;
-    QComboBox* m_subRateControlBox = nullptr;
     QLabel* m_qualityLabel = nullptr;
-    QComboBox* m_qualityBox = nullptr;
-    QComboBox* m_subQualityBox = nullptr;
     QLabel* m_audioLabel = nullptr;
-    QCheckBox* m_audioBox = nullptr;
-    QCheckBox* m_subAudioBox = nullptr;
     QLabel* m_bitRateLabel = nullptr;
-    QComboBox* m_bitRateBox = nullptr;
-    QComboBox* m_subBitRateBox = nullptr;
-    QLineEdit* m_customEdit = nullptr;
-    QLineEdit* m_subCustomEdit = nullptr;
+    // The stream boxes, shared with the local and network halves.
+    EncodeWidgets m_w;
     // The custom edits' validators, set to the range of the stream shown.
     BitRateValidator* m_customValidator = nullptr;
-    // "Custom" was chosen (Return, Space, a click, the open list), not passed over by key in the
-    // closed list: the focus goes on into its edit. [0] the sub stream's, [1] the main's.
-    bool m_customChosen[2] = {};
-    bool m_keyMove = false; // the key being handled moves through a closed bit-rate list
     BitRateValidator* m_subCustomValidator = nullptr;
+    CustomRateKeys* m_rateKeys = nullptr;
     int m_currentChannel = -1;
     int m_subStreamFlag = 0;
     EncodeRecord m_record;
@@ -138,11 +107,13 @@ private:
     EncodeRecord m_shownChannel;     // what the widgets of channel m_snapshotChannel collected when shown
     EncodeRecord m_shownRecord;      // the record then
     int m_snapshotChannel = -1;
-    // Cameras left with a typed rate outside their range, by network index * 2 + main.
-    QHash<int, BitRate::Range> m_netRateProblems;
+    // Cameras left with a typed rate outside their range.
+    CustomRateCheck m_rateCheck;
     // Working values of the network channel shown, main and sub stream.
     EncodeNetChannel::Limits m_netLimits;
-    // Shows and saves network channels on the record, the widgets and the working values above.
+    // Show and save local channels and network cameras on the record, the widgets and the
+    // values above.
+    std::unique_ptr<EncodeLocalChannel> m_local;
     std::unique_ptr<EncodeNetChannel> m_net;
 };
 

@@ -256,3 +256,11 @@ void EncodeNetChannel::ResolutionChanged(int ch, bool main)
     ChoiceLimits(i, main, sizeText, main ? m_limits.maxFps : m_limits.subMaxFps, maxBitRate);
     ShowBitRate(main, maxBitRate, m_record.netBitRate(main, i));
 }
+
+QString EncodeNetChannel::WhyDisabled(int ch, bool main) const
+{
+    const int i = m_record.networkIndex(ch);
+    if (i < 0 || i >= L::MaxNetChannels || !m_record.isNetChannelUsable(i))
+        return tr("The recorder offers no settings for this camera.");
+    return m_record.netLocked(main, i) ? tr("The camera does not let this stream be changed.") : QString();
+}

@@ -4,13 +4,12 @@
 #ifndef ENCODENETCHANNEL_H
 #define ENCODENETCHANNEL_H
 
+#include "pages/encode/EncodeWidgets.h"
+
 #include <QCoreApplication>
 #include <QString>
 
 class EncodeRecord;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
 
 class EncodeNetChannel
 {
@@ -19,24 +18,7 @@ class EncodeNetChannel
 public:
     // The page's boxes a camera is shown in; the rate-control and quality boxes hold their fixed
     // items already.
-    struct Widgets {
-        QComboBox* stream = nullptr;
-        QComboBox* compression = nullptr;
-        QComboBox* resolution = nullptr;
-        QComboBox* subResolution = nullptr;
-        QComboBox* fps = nullptr;
-        QComboBox* subFps = nullptr;
-        QComboBox* rateControl = nullptr;
-        QComboBox* subRateControl = nullptr;
-        QComboBox* quality = nullptr;
-        QComboBox* subQuality = nullptr;
-        QCheckBox* audio = nullptr;
-        QCheckBox* subAudio = nullptr;
-        QComboBox* bitRate = nullptr;
-        QComboBox* subBitRate = nullptr;
-        QLineEdit* custom = nullptr;
-        QLineEdit* subCustom = nullptr;
-    };
+    using Widgets = EncodeWidgets;
 
     // Working values of the camera shown: set when it is shown and by the resolution boxes, read
     // when it is saved. They stay as they are while local channels are shown.
@@ -57,6 +39,9 @@ public:
     void Save(int ch);
     // After the main (main = true) or sub resolution box of network channel ch changed.
     void ResolutionChanged(int ch, bool main);
+    // Why the main (main = true) or sub column of network channel ch is greyed out; empty
+    // where it is not.
+    QString WhyDisabled(int ch, bool main) const;
 
     // A channel the record has no settings for, or whose settings the recorder does not offer:
     // every stream widget empty and disabled and no audio boxes, so nothing on the page can be
