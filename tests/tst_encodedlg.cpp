@@ -524,6 +524,38 @@ private Q_SLOTS:
         QCOMPARE(saved.quality(0, S), uint8_t(5));
     }
 
+    // A sub size whose frame-rate limit is below the stream's rate: the rate is lowered to the
+    // new list's top and the line under the boxes says so; a size that allows the rate again
+    // brings it back and takes the line away.
+    void aNarrowedSubFrameRateIsSaid()
+    {
+        Page p;
+        EncodeRecord rec = localRecord();
+        rec.setLimitSwitch(1);
+        rec.setFpsLimit(3, 10); // CIF
+        rec.setResolution(0, S, 4); // QCIF at 25
+        p.set(rec);
+        auto* note = p.page->findChild<QLabel*>("frameRateNote");
+        QVERIFY(note && note->isHidden());
+        QCOMPARE(p.text("subFpsBox"), QString("25"));
+        QVERIFY(p.choose("subResolutionBox", "CIF(352*288)"));
+        QCOMPARE(p.text("subFpsBox"), QString("10"));
+        QCOMPARE(p.box("subFpsBox")->itemText(p.box("subFpsBox")->count() - 1), QString("10"));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QString("Frame Rate(FPS), sub stream: lowered from 25 to 10, the most CIF(352*288) allows"));
+        QCOMPARE(int(p.get().frameRate(0, S)), 10);
+        QVERIFY(p.choose("subResolutionBox", "QCIF(176*144)"));
+        QCOMPARE(p.text("subFpsBox"), QString("25"));
+        QVERIFY(note->isHidden());
+        QCOMPARE(int(p.get().frameRate(0, S)), 25);
+        // A rate chosen by hand is the user's: the line goes, and nothing comes back later.
+        QVERIFY(p.choose("subResolutionBox", "CIF(352*288)"));
+        QVERIFY(p.choose("subFpsBox", "8"));
+        QVERIFY(note->isHidden());
+        QVERIFY(p.choose("subResolutionBox", "QCIF(176*144)"));
+        QCOMPARE(p.text("subFpsBox"), QString("8"));
+    }
+
     void storedRateOffTheLadderShowsCustom()
     {
         Page p;

@@ -230,6 +230,42 @@ private Q_SLOTS:
         QVERIFY(leaveAsksNothing());
     }
 
+    // 1080p on channel 1 (D1 at 25 frames) offers fewer frames: the page lowers the frame rate
+    // to the list's top and says so under the boxes before anything is saved; D1 again brings
+    // the 25 back. The recorder then holds what the page showed, and the read-back shows it.
+    void aNarrowedFrameRateIsSaidBeforeSaving()
+    {
+        QVERIFY(startSim("local8"));
+        QVERIFY(openEncodePage());
+        QComboBox* fps = box("fpsBox");
+        QCOMPARE(fps->currentData().toInt(), 25);
+        auto* note = console()->currentPage()->findChild<QLabel*>("frameRateNote");
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+        QVERIFY(choose("resolutionBox", "1080p(1920*1080)"));
+        const int top = fps->itemData(fps->count() - 1).toInt();
+        QVERIFY2(top > 0 && top < 25, qPrintable(QString::number(top)));
+        QCOMPARE(fps->currentText(), QString::number(top));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QString("Frame Rate(FPS), main stream: lowered from 25 to %1, the most 1080p(1920*1080) allows")
+                                   .arg(top));
+        QCOMPARE(recorderFps(0, true), 25); // nothing is sent before Save
+
+        QVERIFY(choose("resolutionBox", "D1(704*576)"));
+        QCOMPARE(fps->currentText(), QString("25"));
+        QVERIFY(!note->isVisible());
+
+        QVERIFY(choose("resolutionBox", "1080p(1920*1080)"));
+        QVERIFY(note->isVisible());
+        QVERIFY(save());
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QCOMPARE(recorderFps(0, true), top);
+        QCOMPARE(fps->currentText(), QString::number(top));
+        QVERIFY(!note->isVisible());
+        QCOMPARE(outcome(), QString("Saved"));
+        QVERIFY(leaveAsksNothing());
+    }
+
     // A typed rate outside the stream's range (D1 at 25 frames: 384 .. 2048) counts as an edit
     // and is refused at Save, naming the field and the range; the recorder keeps its rate.
     void aTypedRateOutsideTheRangeIsRefused_data()

@@ -142,6 +142,10 @@
         <source>%1 (as stored)</source>
         <translation>%1 (wie gespeichert)</translation>
     </message>
+    <message>
+        <source>%1: lowered from %2 to %3, the most %4 allows</source>
+        <translation>%1: von %2 auf %3 gesenkt, das Höchste, was %4 erlaubt</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

@@ -142,6 +142,10 @@
         <source>%1 (as stored)</source>
         <translation>%1（已存储）</translation>
     </message>
+    <message>
+        <source>%1: lowered from %2 to %3, the most %4 allows</source>
+        <translation>%1：已从 %2 降至 %3，即 %4 允许的最大值</translation>
+    </message>
 </context>
 <context>
     <name>HddManageDlg</name>

@@ -8,6 +8,7 @@
 #include "records/EncodeCapability.h"
 #include "records/EncodeTables.h"
 #include "widgets/KvMessageBox.h"
+#include "widgets/StatusLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,17 +31,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcEncode, "orvconfig.encode")
 
 
-// The encode page's own variant of the combo box sheet: no tabs, no doubled ';'.
-const char* const ComboStyle =
-    "QComboBox{border-style:solid;border-width:1px;border-color:#dce4eb;border-radius:1px;}"
-    "QComboBox::down-arrow{background:transparent;border:none;margin-right:5px;image:url(:/OrvConfig/combox_down);}"
-    "QComboBox::down-arrow:hover,pressed{background:transparent;border:none;margin-right:5px;image:url(:/OrvConfig/combox_hover);}"
-    "QComboBox::drop-down{background:transparent;border:none;margin-right:5px;border:0px;}";
-const char* const EditStyle = "QLineEdit{border:1px solid rgb(180, 180, 180);}";
-// Set on the page beside each edit's own sheet: that sheet's border replaces the style's frame,
-// and with it the only sign that an edit is disabled.
-const char* const DisabledEditStyle = "QLineEdit:disabled{background-color:rgb(240, 240, 240);color:rgb(150, 150, 150);}";
-
 // Every channel that can have a settings block: 32 local ones and 32 network cameras. A larger
 // count from the recorder would only add entries with nothing behind them.
 constexpr int MaxChannels = L::MaxLocalChannels + L::MaxNetChannels;
@@ -48,128 +38,9 @@ constexpr int MaxChannels = L::MaxLocalChannels + L::MaxNetChannels;
 } // namespace
 
 EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
-    : OrvDlg(parent, buttons, movable)
+    : OrvDlg(parent, buttons, movable), m_form(this, contentLayout()), m_w(m_form.w)
 {
-    auto combo = [this](const char* name) {
-        auto* box = new QComboBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setStyleSheet(QString::fromLatin1(ComboStyle));
-        return box;
-    };
-    auto check = [this](const char* name) {
-        auto* box = new QCheckBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setStyleSheet(QString::fromLatin1(PageStyles::CheckBox));
-        return box;
-    };
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setStyleSheet(QString::fromLatin1(EditStyle));
-        return e;
-    };
-    setStyleSheet(QString::fromLatin1(DisabledEditStyle));
-
-    // Creation order is the keyboard focus order. Labels start without a parent; the grid
-    // reparents them.
-    m_channelLabel = new QLabel(tr("Channel"));
-    m_channelBox = combo("channelBox");
-    m_compressionLabel = new QLabel(tr("Compression"));
-    m_w.compression = combo("compressionBox");
-    m_w.stream = combo("streamBox");
-    m_resolutionLabel = new QLabel(tr("Resolution"));
-    m_w.resolution = combo("resolutionBox");
-    m_w.subResolution = combo("subResolutionBox");
-    m_fpsLabel = new QLabel(tr("Frame Rate(FPS)"));
-    m_w.fps = combo("fpsBox");
-    m_w.subFps = combo("subFpsBox");
-    m_rateControlLabel = new QLabel(tr("Bit Rate Control"));
-    m_w.rateControl = combo("rateControlBox");
-    m_w.subRateControl = combo("subRateControlBox");
-    m_qualityLabel = new QLabel(tr("Quality"));
-    m_w.quality = combo("qualityBox");
-    m_w.subQuality = combo("subQualityBox");
-    m_audioLabel = new QLabel(tr("Audio"));
-    // Hidden with the audio boxes, the row keeps its height so the rows below stay put.
-    QSizePolicy audioPolicy = m_audioLabel->sizePolicy();
-    audioPolicy.setRetainSizeWhenHidden(true);
-    m_audioLabel->setSizePolicy(audioPolicy);
-    m_w.audio = check("audioBox");
-    m_w.subAudio = check("subAudioBox");
-    m_bitRateLabel = new QLabel(tr("Bit Rate(Kb/S)"));
-    m_w.bitRate = combo("bitRateBox");
-    m_w.subBitRate = combo("subBitRateBox");
-    m_w.custom = edit("customEdit");
-    m_w.subCustom = edit("subCustomEdit");
-    m_customValidator = new BitRateValidator(m_w.custom);
-    m_w.custom->setValidator(m_customValidator);
-    m_subCustomValidator = new BitRateValidator(m_w.subCustom);
-    m_w.subCustom->setValidator(m_subCustomValidator);
-
-    // The resolution lists change with every channel, and the boxes are empty when first shown:
-    // wide enough for the longest name any list can hold, no name is cut and the columns stay put.
-    for (QComboBox* box : {m_w.resolution, m_w.subResolution}) {
-        QStringList names;
-        for (int code = 0; code < EncodeTables::ResolutionCodes; ++code)
-            for (int standard : {0, 1})
-                names << EncodeTables::ResolutionText(code, standard, box == m_w.subResolution);
-        ChoiceBox::FitWidth(box, names);
-    }
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(m_channelLabel, 0, 0);
-    grid->addWidget(m_channelBox, 0, 1);
-    grid->addWidget(m_compressionLabel, 1, 0);
-    grid->addWidget(m_w.compression, 1, 1);
-    grid->addWidget(m_w.stream, 1, 2);
-    // Rows 2 to 7: a caption, the main stream's widget and the sub stream's, named by it.
-    const struct {
-        QLabel* label;
-        QWidget* main;
-        QWidget* sub;
-    } rows[] = {
-        {m_resolutionLabel, m_w.resolution, m_w.subResolution},
-        {m_fpsLabel, m_w.fps, m_w.subFps},
-        {m_rateControlLabel, m_w.rateControl, m_w.subRateControl},
-        {m_qualityLabel, m_w.quality, m_w.subQuality},
-        {m_audioLabel, m_w.audio, m_w.subAudio},
-        {m_bitRateLabel, m_w.bitRate, m_w.subBitRate},
-    };
-    for (int r = 0; r < 6; ++r) {
-        grid->addWidget(rows[r].label, r + 2, 0);
-        rows[r].main->setAccessibleName(tr("%1, main stream").arg(rows[r].label->text()));
-        rows[r].sub->setAccessibleName(tr("%1, sub stream").arg(rows[r].label->text()));
-        if (r < 5) {
-            grid->addWidget(rows[r].main, r + 2, 1);
-            grid->addWidget(rows[r].sub, r + 2, 2);
-        }
-    }
-    auto* mainRate = new QHBoxLayout;
-    mainRate->addWidget(m_w.bitRate);
-    mainRate->addWidget(m_w.custom);
-    grid->addLayout(mainRate, 7, 1);
-    auto* subRate = new QHBoxLayout;
-    subRate->addWidget(m_w.subBitRate);
-    subRate->addWidget(m_w.subCustom);
-    grid->addLayout(subRate, 7, 2);
-    // The console is 775 pixels wide: with 100 on the right the longer resolution names would
-    // not fit their boxes at common font sizes.
-    grid->setContentsMargins(80, 40, 20, 0);
-    grid->setSpacing(20);
-    contentLayout()->addLayout(grid);
-    setUpKeyboardAccess();
-
-    for (QComboBox* box : {m_w.rateControl, m_w.subRateControl}) {
-        box->clear();
-        box->insertItem(0, tr("CBR"), 0);
-        box->insertItem(1, tr("VBR"), 1);
-    }
-    for (QComboBox* box : {m_w.quality, m_w.subQuality}) {
-        box->clear();
-        for (int i = 0; i < EncodeTables::QualityItems; ++i)
-            box->insertItem(i, EncodeTables::QualityText(i), EncodeTables::QualityData(i));
-    }
-
+    m_rateKeys = new CustomRateKeys(m_w.bitRate, m_w.custom, m_w.subBitRate, m_w.subCustom, this);
     m_local = std::make_unique<EncodeLocalChannel>(m_record, m_w, m_subStreamFlag);
     m_net = std::make_unique<EncodeNetChannel>(m_record, m_w, m_netLimits);
 
@@ -178,7 +49,7 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
         QComboBox* box;
         const char* slot;
     } queued[] = {
-        {m_channelBox, SLOT(comboxChannelChanged(int))},
+        {m_form.channelBox, SLOT(comboxChannelChanged(int))},
         {m_w.resolution, SLOT(comboxResolutionChanged(int))},
         {m_w.subResolution, SLOT(comboxSubResolutionChanged(int))},
         {m_w.rateControl, SLOT(comboxBitRateControlChanged(int))},
@@ -191,23 +62,6 @@ EncodeDlg::EncodeDlg(QWidget* parent, int buttons, bool movable)
     for (const auto& c : queued)
         connect(c.box, SIGNAL(currentIndexChanged(int)), this, c.slot, Qt::QueuedConnection);
     connect(this, SIGNAL(showInfo(int)), this, SLOT(ShowEncode(int)));
-}
-
-void EncodeDlg::setUpKeyboardAccess()
-{
-    m_channelLabel->setBuddy(m_channelBox);
-    m_compressionLabel->setBuddy(m_w.compression);
-    // A list's own text is its current item; the caption says what it chooses.
-    m_channelBox->setAccessibleName(m_channelLabel->text());
-    m_w.compression->setAccessibleName(m_compressionLabel->text());
-    m_w.stream->setAccessibleName(tr("Sub stream"));
-    m_w.custom->setAccessibleName(tr("%1, main stream").arg(tr("Custom bit rate")));
-    m_w.subCustom->setAccessibleName(tr("%1, sub stream").arg(tr("Custom bit rate")));
-    m_rateKeys = new CustomRateKeys(m_w.bitRate, m_w.custom, m_w.subBitRate, m_w.subCustom, this);
-    // Each stream's list and its custom edit side by side, the main stream's first.
-    setTabOrder(m_w.bitRate, m_w.custom);
-    setTabOrder(m_w.custom, m_w.subBitRate);
-    setTabOrder(m_w.subBitRate, m_w.subCustom);
 }
 
 void EncodeDlg::SetConfig(void* data, int size)
@@ -244,11 +98,11 @@ void EncodeDlg::ShowEncode(int nIndex)
     {
         // With no channel current, nothing of the widgets is saved into the record just
         // copied in.
-        const QSignalBlocker blocker(m_channelBox);
+        const QSignalBlocker blocker(m_form.channelBox);
         FillStaticLists();
-        m_channelBox->setCurrentIndex(previous >= 0 && previous < m_channelBox->count() ? previous : 0);
+        m_form.channelBox->setCurrentIndex(previous >= 0 && previous < m_form.channelBox->count() ? previous : 0);
     }
-    comboxChannelChanged(m_channelBox->currentIndex());
+    comboxChannelChanged(m_form.channelBox->currentIndex());
 }
 
 FieldMerge::Fields EncodeDlg::channelFields(int ch) const
@@ -346,11 +200,11 @@ int EncodeDlg::refuseRate(const CustomRateCheck::Problem& problem)
         return RefusedExplained;
     // The named field must be the one on screen.
     if (problem.ch != m_currentChannel) {
-        m_channelBox->setCurrentIndex(problem.ch);
+        m_form.channelBox->setCurrentIndex(problem.ch);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     const QPointer<EncodeDlg> alive(this);
-    const QString field = tr("%1, %2").arg(m_bitRateLabel->text(), problem.main ? tr("main stream") : tr("sub stream"));
+    const QString field = tr("%1, %2").arg(m_form.bitRateLabel->text(), problem.main ? tr("main stream") : tr("sub stream"));
     KvMessageBox::ShowMessage(this, tr("Error"),
                               tr("%1: enter a number from %2 to %3").arg(field).arg(problem.range.low).arg(problem.range.high),
                               KvMessageBox::Ok);
@@ -366,10 +220,10 @@ int EncodeDlg::refuseRate(const CustomRateCheck::Problem& problem)
 
 void EncodeDlg::FillStaticLists()
 {
-    m_channelBox->clear();
+    m_form.channelBox->clear();
     const int count = std::clamp(m_record.channelCount(), 0, MaxChannels);
     for (int i = 0; i < count; ++i)
-        m_channelBox->insertItem(i, QString::number(i + 1));
+        m_form.channelBox->insertItem(i, QString::number(i + 1));
     m_local->FillLists();
 }
 
@@ -385,6 +239,9 @@ void EncodeDlg::comboxChannelChanged(int nSel)
     }
     m_currentChannel = nSel;
     m_snapshotChannel = -1;
+    m_local->ForgetLowered();
+    for (bool main : {true, false})
+        sayFrameRateLowered(main, 0);
     showWithoutWriting(nSel);
     ExplainChannel(nSel);
 }
@@ -404,7 +261,7 @@ void EncodeDlg::ExplainChannel(int ch)
         w->setToolTip(subReason);
         w->setAccessibleDescription(subReason);
     }
-    m_audioLabel->setVisible(m_w.audio->isVisibleTo(this) || m_w.subAudio->isVisibleTo(this));
+    m_form.audioLabel->setVisible(m_w.audio->isVisibleTo(this) || m_w.subAudio->isVisibleTo(this));
 }
 
 void EncodeDlg::ShowChannel(int ch)
@@ -483,13 +340,18 @@ void EncodeDlg::comboxSubBitRateControlChanged(int nSel)
 
 void EncodeDlg::comboxFpsChanged(int nIndex)
 {
-    if (m_local->SetFrameRate(m_currentChannel, true, nIndex))
-        ShowBitRate(m_currentChannel, 1);
+    if (!m_local->SetFrameRate(m_currentChannel, true, nIndex))
+        return;
+    sayFrameRateLowered(true, 0);
+    ShowBitRate(m_currentChannel, 1);
 }
 
 void EncodeDlg::comboxSubFpsChanged(int nIndex)
 {
-    if (m_local->SetFrameRate(m_currentChannel, false, nIndex) && m_subStreamFlag == 1)
+    if (!m_local->SetFrameRate(m_currentChannel, false, nIndex))
+        return;
+    sayFrameRateLowered(false, 0);
+    if (m_subStreamFlag == 1)
         ShowBitRate(m_currentChannel, 0);
 }
 
@@ -504,6 +366,7 @@ void EncodeDlg::comboxResolutionChanged(int nSel)
     }
     if (!m_local->SetResolution(ch, true, nSel))
         return;
+    sayFrameRateLowered(true, m_local->FitFrameRate(ch, true));
     ShowBitRate(ch, 1);
     if (m_subStreamFlag == 1) {
         // The sub sizes on offer depend on the main resolution: a list built for the old one
@@ -512,6 +375,7 @@ void EncodeDlg::comboxResolutionChanged(int nSel)
         SaveLocalStream(ch, 0);
         EncodeCapability::FitSubResolution(m_record, ch, m_subStreamFlag);
         ShowSubStream(ch, 0);
+        sayFrameRateLowered(false, m_local->FitFrameRate(ch, false));
         ShowBitRate(ch, 0);
     }
 }
@@ -525,8 +389,34 @@ void EncodeDlg::comboxSubResolutionChanged(int nSel)
         m_net->ResolutionChanged(ch, false);
         return;
     }
-    if (m_local->SetResolution(ch, false, nSel) && m_subStreamFlag == 1)
-        ShowBitRate(ch, 0);
+    if (!m_local->SetResolution(ch, false, nSel) || m_subStreamFlag != 1)
+        return;
+    sayFrameRateLowered(false, m_local->FitFrameRate(ch, false));
+    ShowBitRate(ch, 0);
+}
+
+void EncodeDlg::sayFrameRateLowered(bool main, int from)
+{
+    QString& note = m_fpsNotes[main];
+    note.clear();
+    if (from > 0) {
+        const QString field = tr("%1, %2").arg(m_form.fpsLabel->text(), main ? tr("main stream") : tr("sub stream"));
+        note = tr("%1: lowered from %2 to %3, the most %4 allows")
+                   .arg(field)
+                   .arg(from)
+                   .arg(ChoiceBox::CurrentData(main ? m_w.fps : m_w.subFps))
+                   .arg((main ? m_w.resolution : m_w.subResolution)->currentText());
+    }
+    QStringList lines{m_fpsNotes[1], m_fpsNotes[0]};
+    lines.removeAll(QString());
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (text.isEmpty()) {
+        m_form.fpsNote->clear();
+        m_form.fpsNote->hide();
+    } else if (text != m_form.fpsNote->text()) {
+        m_form.fpsNote->announce(text);
+        m_form.fpsNote->show();
+    }
 }
 
 void EncodeDlg::comboxBitRateChanged(int nIndex)
@@ -553,7 +443,7 @@ void EncodeDlg::BitRateChanged(bool main, int nIndex)
     const BitRate::Range range =
         network ? BitRate::NetCustomRange(main ? m_netLimits.maxBitRate : m_netLimits.subMaxBitRate)
                 : BitRate::LocalCustomRange(m_record, ch, main);
-    (main ? m_customValidator : m_subCustomValidator)->setRange(range.low, range.high);
+    (main ? m_form.customValidator : m_form.subCustomValidator)->setRange(range.low, range.high);
     custom->setToolTip(tr("From %1 to %2 Kb/S").arg(range.low).arg(range.high));
     custom->setAccessibleDescription(custom->toolTip());
     if (nIndex == box->count() - 1) {

@@ -2,6 +2,7 @@
 #define ENCODEDLG_H
 
 #include "pages/OrvDlg.h"
+#include "pages/encode/EncodeForm.h"
 #include "pages/encode/EncodeLocalChannel.h"
 #include "pages/encode/EncodeNetChannel.h"
 #include "pages/encode/EncodeWidgets.h"
@@ -11,10 +12,8 @@
 
 #include <memory>
 
-class BitRateValidator;
 class CustomRateKeys;
 class QComboBox;
-class QLabel;
 
 // Streams of one channel at a time: compression, resolution, frame rate, rate control,
 // quality, audio and bit rate of the main stream and the first sub stream. Local channels
@@ -50,8 +49,6 @@ private slots:
     void comboxSubBitRateChanged(int nIndex);
 
 private:
-    // Names for a screen reader and the Tab order of the bit-rate row.
-    void setUpKeyboardAccess();
     void FillStaticLists();
     void ShowChannel(int ch);
     int EnableSubStream();
@@ -63,6 +60,9 @@ private:
     void SaveNetData(int ch);
 
     void BitRateChanged(bool main, int nIndex);
+    // Says that the main (main = true) or sub stream's frame rate was lowered from FROM to what
+    // its box shows by a new resolution; FROM 0 takes the line back.
+    void sayFrameRateLowered(bool main, int from);
     // Tooltips that say why a column of the channel shown is greyed out, and the "Audio"
     // caption only where an audio box is shown.
     void ExplainChannel(int ch);
@@ -85,20 +85,9 @@ private:
     BitRate::Range customRange(int ch, bool main) const;
     CustomRateCheck::CameraRanges cameraRanges() const;
 
-    QLabel* m_channelLabel = nullptr;
-    QComboBox* m_channelBox = nullptr;
-    QLabel* m_compressionLabel = nullptr;
-    QLabel* m_resolutionLabel = nullptr;
-    QLabel* m_fpsLabel = nullptr;
-    QLabel* m_rateControlLabel = nullptr;
-    QLabel* m_qualityLabel = nullptr;
-    QLabel* m_audioLabel = nullptr;
-    QLabel* m_bitRateLabel = nullptr;
+    EncodeForm m_form;
     // The stream boxes, shared with the local and network halves.
-    EncodeWidgets m_w;
-    // The custom edits' validators, set to the range of the stream shown.
-    BitRateValidator* m_customValidator = nullptr;
-    BitRateValidator* m_subCustomValidator = nullptr;
+    const EncodeWidgets& m_w;
     CustomRateKeys* m_rateKeys = nullptr;
     int m_currentChannel = -1;
     int m_subStreamFlag = 0;
@@ -107,6 +96,8 @@ private:
     EncodeRecord m_shownChannel;     // what the widgets of channel m_snapshotChannel collected when shown
     EncodeRecord m_shownRecord;      // the record then
     int m_snapshotChannel = -1;
+    // What a resolution change lowered, the sub and the main stream's line.
+    QString m_fpsNotes[2];
     // Cameras left with a typed rate outside their range.
     CustomRateCheck m_rateCheck;
     // Working values of the network channel shown, main and sub stream.

@@ -181,6 +181,7 @@ bool EncodeLocalChannel::SetFrameRate(int ch, bool main, int nIndex)
     if (ch >= L::MaxLocalChannels || nIndex >= box->count())
         return false;
     m_record.setFrameRate(ch, main ? Main : Sub, uint8_t(box->itemData(nIndex).toInt()));
+    m_lowered[main] = 0; // the user's own choice now
     return true;
 }
 
@@ -193,6 +194,39 @@ bool EncodeLocalChannel::SetResolution(int ch, bool main, int nSel)
     m_record.setResolution(ch, main ? Main : Sub, uint8_t(box->itemData(nSel).toInt()));
     EncodeCapability::ShareGroupResolution(m_record, ch, main, m_subStreamFlag);
     return true;
+}
+
+int EncodeLocalChannel::FitFrameRate(int ch, bool main)
+{
+    if (ch < 0 || ch >= m_record.channelCount() || ch >= L::MaxLocalChannels || m_record.isNetworkChannel(ch))
+        return 0;
+    const int stream = main ? Main : Sub;
+    // Built on a copy: the builders' own writes (streams switched on or off) are no choice of
+    // the user's.
+    EncodeRecord scratch = m_record;
+    ChoiceList rates = main ? EncodeCapability::FillMainLists(scratch, ch, m_subStreamFlag).frameRates
+                            : EncodeCapability::FillSubLists(scratch, ch, 0, m_subStreamFlag).frameRates;
+    if (rates.isEmpty())
+        return 0;
+    const int wanted = m_lowered[main] > 0 ? m_lowered[main] : m_record.frameRate(ch, stream);
+    const int top = rates.dataAt(rates.count() - 1);
+    const bool lower = rates.indexOfData(wanted) < 0 && wanted > top;
+    const int rate = lower ? top : wanted;
+    QComboBox* box = main ? m_w.fps : m_w.subFps;
+    {
+        const QSignalBlocker blocker(box);
+        ChoiceBox::Fill(box, rates);
+        OfferStoredFrameRate(box, rates, rate);
+        box->setCurrentIndex(rates.indexOfData(rate));
+    }
+    m_record.setFrameRate(ch, stream, uint8_t(rate));
+    m_lowered[main] = lower ? wanted : 0;
+    return m_lowered[main];
+}
+
+void EncodeLocalChannel::ForgetLowered()
+{
+    m_lowered[0] = m_lowered[1] = 0;
 }
 
 void EncodeLocalChannel::OfferStoredFrameRate(QComboBox* box, ChoiceList& list, int stored)

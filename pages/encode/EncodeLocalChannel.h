@@ -36,6 +36,14 @@ public:
     // channel's group where it shares one resolution; false when there is nothing to write.
     bool SetResolution(int ch, bool main, int nSel);
 
+    // After a resolution change of channel ch: its main (main = true) or sub frame-rate box
+    // rebuilt for the new size. A rate above what the box then offers is lowered to its top,
+    // and the rate the user had comes back with a later size that offers it. The rate lowered
+    // from, 0 when none was.
+    int FitFrameRate(int ch, bool main);
+    // The rates kept from before a lowering: forgotten when a channel is shown anew.
+    void ForgetLowered();
+
     // Why the main (main = true) or sub column of channel ch is greyed out; empty where it is not.
     QString WhyDisabled(int ch, bool main) const;
 
@@ -48,6 +56,8 @@ private:
     EncodeRecord& m_record;
     const EncodeWidgets m_w;
     int& m_subStreamFlag;
+    // The rate each stream had before a resolution change lowered it, 0 for none; [1] the main's.
+    int m_lowered[2] = {};
 };
 
 #endif
