@@ -1108,6 +1108,39 @@ private Q_SLOTS:
         QCOMPARE(custom->styleSheet(), QStringLiteral("QLineEdit{border:1px solid rgb(180, 180, 180);}"));
     }
 
+    // The boxes' own sheet draws their border, which replaces the style's disabled frame: the
+    // page's rule gives a disabled box a grey face, so the empty boxes of a camera without
+    // settings do not look like ones waiting for a choice.
+    void disabledBoxesLookDisabled()
+    {
+        Page p;
+        p.console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.console));
+        EncodeRecord rec = hybridRecord();
+        rec.setNetAbilityWord(2, 0x10);
+        p.set(rec);
+        // Inside the border, left of any text.
+        auto face = [](QComboBox* box) { return box->grab().toImage().pixelColor(3, box->height() / 2); };
+        QMap<QString, QColor> enabled;
+        for (const char* name : {"compressionBox", "resolutionBox", "fpsBox", "subFpsBox", "bitRateBox"}) {
+            QVERIFY2(p.box(name)->isEnabled(), name);
+            enabled.insert(QString::fromLatin1(name), face(p.box(name)));
+        }
+        p.channel(6);
+        for (QComboBox* box : p.page->findChildren<QComboBox*>()) {
+            if (box == p.box("channelBox")) {
+                QVERIFY(box->isEnabled());
+                QVERIFY2(face(box) != QColor(240, 240, 240), qPrintable(face(box).name()));
+                continue;
+            }
+            QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
+            QCOMPARE(face(box), QColor(240, 240, 240));
+            if (enabled.contains(box->objectName()))
+                QVERIFY2(enabled.value(box->objectName()) != face(box), qPrintable(box->objectName()));
+        }
+        QCOMPARE(p.box("fpsBox")->palette().color(QPalette::Disabled, QPalette::Text), QColor(150, 150, 150));
+    }
+
     // A camera whose settings the recorder does not offer: nothing of the channel shown before
     // stays in its boxes, and none can be used.
     void channelWithoutOfferedSettingsShowsEmptyDisabledBoxes_data()

@@ -22,9 +22,11 @@ const char* const ComboStyle =
     "QComboBox::down-arrow:hover,pressed{background:transparent;border:none;margin-right:5px;image:url(:/OrvConfig/combox_hover);}"
     "QComboBox::drop-down{background:transparent;border:none;margin-right:5px;border:0px;}";
 const char* const EditStyle = "QLineEdit{border:1px solid rgb(180, 180, 180);}";
-// Set on the page beside each edit's own sheet: that sheet's border replaces the style's frame,
-// and with it the only sign that an edit is disabled.
-const char* const DisabledEditStyle = "QLineEdit:disabled{background-color:rgb(240, 240, 240);color:rgb(150, 150, 150);}";
+// Set on the page beside each box's and edit's own sheet: that sheet's border replaces the
+// style's frame, and with it the only sign that a box or an edit is disabled (an empty one
+// looked like one waiting for a choice).
+const char* const DisabledStyle =
+    "QLineEdit:disabled,QComboBox:disabled{background-color:rgb(240, 240, 240);color:rgb(150, 150, 150);}";
 
 } // namespace
 
@@ -48,7 +50,7 @@ EncodeForm::EncodeForm(QWidget* page, QBoxLayout* layout)
         e->setStyleSheet(QString::fromLatin1(EditStyle));
         return e;
     };
-    page->setStyleSheet(QString::fromLatin1(DisabledEditStyle));
+    page->setStyleSheet(QString::fromLatin1(DisabledStyle));
 
     // Creation order is the keyboard focus order. Labels start without a parent; the grid
     // reparents them.
