@@ -1,22 +1,18 @@
 #include "pages/encode/EncodeDlg.h"
 
-#include "pages/PageStyles.h"
 #include "pages/encode/BitRateValidator.h"
 #include "pages/encode/ChoiceBox.h"
 #include "pages/encode/CustomRateKeys.h"
 #include "records/BitRate.h"
 #include "records/EncodeCapability.h"
-#include "records/EncodeTables.h"
 #include "widgets/KvMessageBox.h"
 #include "widgets/StatusLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QLoggingCategory>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -29,7 +25,6 @@ namespace L = EncodeLayout;
 namespace {
 // A host silences these lines with QT_LOGGING_RULES="orvconfig.encode.debug=false".
 Q_LOGGING_CATEGORY(lcEncode, "orvconfig.encode")
-
 
 // Every channel that can have a settings block: 32 local ones and 32 network cameras. A larger
 // count from the recorder would only add entries with nothing behind them.
