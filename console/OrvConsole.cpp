@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QGridLayout>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QItemSelectionModel>
@@ -86,8 +88,10 @@ OrvConsole::EarlyStart OrvConsole::startEarly(char* address, int port, char* use
     early.session = new ConsoleSession(address, port, user, password, nullptr);
     early.session->start();
     // In a fresh process the first picture read makes Qt find and load its image format
-    // plugins, which takes longer than building the rest of the window.
+    // plugins, which takes longer than building the rest of the window. The first text
+    // measured there sets up the font database, which the window's widgets then share.
     early.imageFormats = std::thread([] {
+        QFontMetrics(QGuiApplication::font()).height();
         QImageReader(QStringLiteral(":/OrvConfig/exit")).read();
         QImageReader(QStringLiteral(":/OrvConfig/loop")).read();
     });
@@ -185,7 +189,11 @@ OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     setUpBusyIndicator();
 
     const QModelIndex first = m_tree->indexAt(QPoint(0, 0));
+    // Not animated: the window is not on screen yet, and the animation would draw the tree
+    // into a picture first, on the stretch that already holds the host's thread.
+    m_tree->setAnimated(false);
     m_tree->expand(first);
+    m_tree->setAnimated(true);
     // Shown, not loaded: the login already under way loads it when it succeeds.
     showItem(first.data(Qt::UserRole).toInt(), false);
     // A keyboard user starts in the tree, and stays there while the login runs.
