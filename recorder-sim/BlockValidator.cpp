@@ -1,6 +1,7 @@
 #include "recorder-sim/BlockValidator.h"
 
 #include "recorder-sim/DeviceImage.h"
+#include "recorder-sim/SimFamily.h"
 #include "recorder-sim/SimLayout.h"
 #include "records/DeviceBlocks.h"
 #include "records/EncodeFields.h"
@@ -339,19 +340,20 @@ QString BlockValidator::recordPlan(const QByteArray& block)
     return QString();
 }
 
-QString BlockValidator::settings(const DeviceImage& device, const QByteArray (&netReference)[2])
+QString BlockValidator::settings(const DeviceImage& device, const DeviceImage& reference)
 {
-    QString why = network(device.network, device.cardCount);
-    if (why.isEmpty())
-        why = dns(device.dns);
-    if (why.isEmpty() && !device.localEncode.isEmpty())
-        why = localEncode(device.localEncode, device);
-    for (int s = 0; s < 2 && why.isEmpty(); ++s)
-        if (!device.netConfig[s].isEmpty())
-            why = netEncodeConfig(device.netConfig[s], netReference[s], device.netAbility[s], device.networkChannels);
-    if (why.isEmpty())
-        why = recordPlan(device.recordPlan);
-    return why;
+    // The blocks are only read here; the accessors serve writes too.
+    DeviceImage& image = const_cast<DeviceImage&>(device);
+    DeviceImage& before = const_cast<DeviceImage&>(reference);
+    for (const SimFamily& f : SimFamily::all())
+        for (const SimBlock& b : f.blocks) {
+            if (!b.check || (!b.checkedWhenEmpty && b.field(image).isEmpty()))
+                continue;
+            const QString why = b.check(b.field(image), b.field(before), device);
+            if (!why.isEmpty())
+                return why;
+        }
+    return QString();
 }
 
 }

@@ -28,9 +28,9 @@ public:
     static QString netEncodeConfig(const QByteArray& block, const QByteArray& current,
                                    const QByteArray& ability, int networkChannels);
     static QString recordPlan(const QByteArray& block);
-    // Every settings block of device, in the order a recorder checks them. netReference: per
-    // stream, the block a network encode block is compared with (current of netEncodeConfig).
-    static QString settings(const DeviceImage& device, const QByteArray (&netReference)[2]);
+    // Every settings block of device, family by family (SimFamily). reference: the device whose
+    // blocks device's are compared with (current of netEncodeConfig).
+    static QString settings(const DeviceImage& device, const DeviceImage& reference);
 };
 
 }

@@ -7,10 +7,9 @@
 #include "recorder-sim/DeviceStateFile.h"
 #include "recorder-sim/DiskState.h"
 #include "recorder-sim/EncodeState.h"
-#include "recorder-sim/NetworkState.h"
-#include "recorder-sim/PlanState.h"
 #include "recorder-sim/ProfileReader.h"
-#include "records/DeviceBlocks.h"
+#include "recorder-sim/RecordState.h"
+#include "recorder-sim/SimFamily.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,11 +18,16 @@
 
 namespace sim {
 
-namespace B = DeviceBlocks;
-
 // The lock and the images are the model's; each record family's requests are served by its
-// own state, on the live image.
+// own state (one a family of SimFamily, in its order), on the live image.
 struct DeviceModel::Impl {
+    Impl();
+
+    // The state of the family that serves a request, with its block; false when none does.
+    bool serves(SimBlock::Request request, int32_t code, const SimBlock** block, RecordState** state) const;
+    template <class State> State& family() const;
+    void restart();
+
     mutable QMutex mutex;
     bool loaded = false;
     DeviceImage profile;   // as loaded, before any saved state: the reference for locked fields
@@ -31,11 +35,42 @@ struct DeviceModel::Impl {
     DeviceImage atLoad;    // image as the last load left it
     DeviceStateFile file;
     AccountState accounts{image};
-    NetworkState network{image, file};
-    EncodeState encode{image, file};
-    PlanState plans{image, file};
-    DiskState disks{image, file};
+    std::vector<std::unique_ptr<RecordState>> states;
 };
+
+DeviceModel::Impl::Impl()
+{
+    for (const SimFamily& f : SimFamily::all())
+        states.push_back(f.makeState ? f.makeState(image, file) : std::unique_ptr<RecordState>(new RecordState(image, file)));
+}
+
+bool DeviceModel::Impl::serves(SimBlock::Request request, int32_t code, const SimBlock** block, RecordState** state) const
+{
+    int f = -1;
+    *block = SimFamily::find(request, code, &f);
+    if (!*block || f < 0 || f >= int(states.size()))
+        return false;
+    *state = states[size_t(f)].get();
+    return true;
+}
+
+// The families' own requests beyond reads and writes of their blocks (the disk commands, the
+// network encode streams).
+template <class State> State& DeviceModel::Impl::family() const
+{
+    for (const auto& s : states)
+        if (auto* found = dynamic_cast<State*>(s.get()))
+            return *found;
+    Q_UNREACHABLE();
+}
+
+void DeviceModel::Impl::restart()
+{
+    for (const auto& s : states)
+        s->restart();
+    // Earlier failures and locks are forgotten.
+    accounts.restart();
+}
 
 DeviceModel::DeviceModel() : d(new Impl) {}
 
@@ -84,10 +119,9 @@ bool DeviceModel::loadProfileData(const QByteArray& json, QString* error)
     d->profile = reference;
     d->image = next;
     d->atLoad = next;
-    d->disks.forgetFormats();
     d->loaded = true;
-    // A reload restarts the recorder: earlier failures and locks are forgotten.
-    d->accounts.restart();
+    // A reload restarts the recorder.
+    d->restart();
     return true;
 }
 
@@ -131,8 +165,7 @@ void DeviceModel::revertToLoad()
     if (!d->loaded)
         return;
     d->image = d->atLoad;
-    d->disks.forgetFormats();
-    d->accounts.restart();
+    d->restart();
 }
 
 void DeviceModel::addAccount(const QString& user, const QByteArray& password, AccountRole role)
@@ -223,14 +256,11 @@ int DeviceModel::getConfig(int32_t command, int32_t channel, QByteArray* reply)
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    switch (command) {
-    case B::CmdDeviceConfig: return BlockRequest::answer(d->image.deviceConfig, reply);
-    case B::CmdNetwork: return BlockRequest::answer(d->image.network, reply);
-    case B::CmdLocalEncode: return BlockRequest::answer(d->image.localEncode, reply);
-    case B::CmdRecordPlan: return BlockRequest::answer(d->image.recordPlan, reply);
-    case B::CmdDns: return BlockRequest::answer(d->image.dns, reply);
-    default: return BlockRequest::answer(QByteArray(), reply);
-    }
+    const SimBlock* block = nullptr;
+    RecordState* state = nullptr;
+    if (!d->serves(SimBlock::Request::Config, command, &block, &state))
+        return BlockRequest::answer(QByteArray(), reply);
+    return state->read(*block, reply);
 }
 
 int DeviceModel::setConfig(int32_t command, int32_t channel, const QByteArray& block)
@@ -239,14 +269,11 @@ int DeviceModel::setConfig(int32_t command, int32_t channel, const QByteArray& b
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    switch (command) {
-    case B::CmdDeviceConfig: return KV_ERR_REFUSED; // the device's identity is not writable
-    case B::CmdNetwork:
-    case B::CmdDns: return d->network.write(command, block);
-    case B::CmdLocalEncode: return d->encode.writeLocal(command, block);
-    case B::CmdRecordPlan: return d->plans.write(command, block);
-    default: return KV_ERR_UNSUPPORTED;
-    }
+    const SimBlock* found = nullptr;
+    RecordState* state = nullptr;
+    if (!d->serves(SimBlock::Request::Config, command, &found, &state))
+        return KV_ERR_UNSUPPORTED;
+    return found->writable ? state->write(*found, block) : KV_ERR_REFUSED;
 }
 
 int DeviceModel::queryState(int32_t query, QByteArray* reply)
@@ -254,14 +281,11 @@ int DeviceModel::queryState(int32_t query, QByteArray* reply)
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    switch (query) {
-    case B::QueryDisks:
-    case B::QueryNetDisks: return d->disks.list(query, reply);
-    case B::QueryDeviceInfo: return BlockRequest::answer(d->image.deviceInfo, reply);
-    case B::QueryEncodeAbility: return BlockRequest::answer(d->image.encodeAbility, reply);
-    case B::QueryModelText: return BlockRequest::answer(d->image.modelText, reply);
-    default: return BlockRequest::answer(QByteArray(), reply);
-    }
+    const SimBlock* block = nullptr;
+    RecordState* state = nullptr;
+    if (!d->serves(SimBlock::Request::Query, query, &block, &state))
+        return BlockRequest::answer(QByteArray(), reply);
+    return state->read(*block, reply);
 }
 
 int DeviceModel::control(int32_t command, const QByteArray& param, int* answerAfterMs)
@@ -271,19 +295,19 @@ int DeviceModel::control(int32_t command, const QByteArray& param, int* answerAf
     QMutexLocker lock(&d->mutex);
     if (!d->loaded)
         return KV_ERR_NOT_INITIALIZED;
-    return d->disks.control(command, param, answerAfterMs);
+    return d->family<DiskState>().control(command, param, answerAfterMs);
 }
 
 void DeviceModel::setFormatTime(int ms)
 {
     QMutexLocker lock(&d->mutex);
-    d->disks.setFormatTime(ms);
+    d->family<DiskState>().setFormatTime(ms);
 }
 
 int DeviceModel::formatTime() const
 {
     QMutexLocker lock(&d->mutex);
-    return d->disks.formatTime();
+    return d->family<DiskState>().formatTime();
 }
 
 int DeviceModel::queryChannelCounts(QByteArray* reply)
@@ -313,25 +337,25 @@ int DeviceModel::queryAddressSets(QByteArray* reply)
 int DeviceModel::netEncodeAbility(int32_t stream, QByteArray* reply)
 {
     QMutexLocker lock(&d->mutex);
-    return d->loaded ? d->encode.netAbility(stream, reply) : KV_ERR_NOT_INITIALIZED;
+    return d->loaded ? d->family<EncodeState>().netAbility(stream, reply) : KV_ERR_NOT_INITIALIZED;
 }
 
 int DeviceModel::netEncodeConfig(int32_t stream, QByteArray* reply)
 {
     QMutexLocker lock(&d->mutex);
-    return d->loaded ? d->encode.netConfig(stream, reply) : KV_ERR_NOT_INITIALIZED;
+    return d->loaded ? d->family<EncodeState>().netConfig(stream, reply) : KV_ERR_NOT_INITIALIZED;
 }
 
 int DeviceModel::setNetEncodeConfig(int32_t stream, const QByteArray& block)
 {
     QMutexLocker lock(&d->mutex);
-    return d->loaded ? d->encode.writeNetConfig(stream, block) : KV_ERR_NOT_INITIALIZED;
+    return d->loaded ? d->family<EncodeState>().writeNetConfig(stream, block) : KV_ERR_NOT_INITIALIZED;
 }
 
 int DeviceModel::netAbilityWord(int32_t channel, QByteArray* reply)
 {
     QMutexLocker lock(&d->mutex);
-    return d->loaded ? d->encode.abilityWord(channel, reply) : KV_ERR_NOT_INITIALIZED;
+    return d->loaded ? d->family<EncodeState>().abilityWord(channel, reply) : KV_ERR_NOT_INITIALIZED;
 }
 
 }

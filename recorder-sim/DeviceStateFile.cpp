@@ -4,9 +4,8 @@
 #include "output/CommittedFile.h"
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"
-#include "recorder-sim/DiskState.h"
+#include "recorder-sim/SimFamily.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -26,20 +25,6 @@ namespace {
 
 constexpr int StateFormat = 1;
 
-const char* const kStateBlocks[] = {"network", "dns", "localEncode", "netEncodeMain", "netEncodeSub", "recordPlan"};
-
-QByteArray* stateBlock(DeviceImage& d, int i)
-{
-    switch (i) {
-    case 0: return &d.network;
-    case 1: return &d.dns;
-    case 2: return &d.localEncode;
-    case 3: return &d.netConfig[0];
-    case 4: return &d.netConfig[1];
-    default: return &d.recordPlan;
-    }
-}
-
 } // namespace
 
 QJsonObject DeviceStateFile::json(const DeviceImage& d)
@@ -47,15 +32,15 @@ QJsonObject DeviceStateFile::json(const DeviceImage& d)
     QJsonObject o;
     o.insert(QStringLiteral("format"), StateFormat);
     o.insert(QStringLiteral("profile"), d.name);
-    DeviceImage& dd = const_cast<DeviceImage&>(d);
-    for (int i = 0; i < 6; ++i) {
-        const QByteArray* block = stateBlock(dd, i);
-        if (!block->isEmpty())
-            o.insert(QLatin1String(kStateBlocks[i]), QString::fromLatin1(block->toBase64()));
+    // The blocks are only read here; the accessors serve writes too.
+    DeviceImage& image = const_cast<DeviceImage&>(d);
+    for (const SimFamily& f : SimFamily::all()) {
+        for (const SimBlock& b : f.blocks)
+            if (b.stateKey && !b.field(image).isEmpty())
+                o.insert(QLatin1String(b.stateKey), QString::fromLatin1(b.field(image).toBase64()));
+        if (f.saveState)
+            f.saveState(d, &o);
     }
-    o.insert(QStringLiteral("disks"), DiskState::stateJson(d));
-    if (d.loginPeers.size() > 0)
-        o.insert(QStringLiteral("loginPeers"), d.loginPeers.json());
     return o;
 }
 
@@ -81,25 +66,23 @@ bool DeviceStateFile::apply(const QByteArray& data, const DeviceImage& reference
                         .arg(o.value(QStringLiteral("profile")).toString(), target->name));
 
     DeviceImage next = *target;
-    for (int i = 0; i < 6; ++i) {
-        const QString key = QLatin1String(kStateBlocks[i]);
-        if (!o.contains(key))
-            continue;
-        QByteArray* field = stateBlock(next, i);
-        const QByteArray block = QByteArray::fromBase64(o.value(key).toString().toLatin1());
-        if (field->isEmpty() || block.size() != field->size())
-            return fail(key + QStringLiteral(": wrong size"));
-        *field = block;
-    }
-    QString why = BlockValidator::settings(next, reference.netConfig);
+    for (const SimFamily& f : SimFamily::all())
+        for (const SimBlock& b : f.blocks) {
+            const QString key = QLatin1String(b.stateKey);
+            if (!b.stateKey || !o.contains(key))
+                continue;
+            QByteArray& field = b.field(next);
+            const QByteArray block = QByteArray::fromBase64(o.value(key).toString().toLatin1());
+            if (field.isEmpty() || block.size() != field.size())
+                return fail(key + QStringLiteral(": wrong size"));
+            field = block;
+        }
+    QString why = BlockValidator::settings(next, reference);
     if (!why.isEmpty())
         return fail(why);
-
-    if (!DiskState::applyState(o.value(QStringLiteral("disks")), &next, &why))
-        return fail(why);
-    if (!RecentPeers::fromJson(o.value(QStringLiteral("loginPeers")), QDateTime::currentSecsSinceEpoch(),
-                               &next.loginPeers, &why))
-        return fail(why);
+    for (const SimFamily& f : SimFamily::all())
+        if (f.applyState && !f.applyState(o, &next, &why))
+            return fail(why);
     *target = next;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/DeviceModel.h"
 #include "recorder-sim/DeviceStateFile.h"
+#include "recorder-sim/SimFamily.h"
 #include "recorder-sim/SimLayout.h"
 #include "recorder-sim/WireIndex.h"
 #include "records/DeviceBlocks.h"
@@ -23,9 +24,9 @@ DiskState::DiskState(DeviceImage& image, const DeviceStateFile& file)
 {
 }
 
-int DiskState::list(int32_t query, QByteArray* reply)
+int DiskState::read(const SimBlock& block, QByteArray* reply)
 {
-    const int l = query == B::QueryDisks ? 0 : 1;
+    const int l = block.code == B::QueryDisks ? 0 : 1;
     settleFormats();
     return BlockRequest::answer(m_image.diskListSupported[l] ? listBlock(m_image.disks[l], l, m_formats) : QByteArray(),
                                 reply);

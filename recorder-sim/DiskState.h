@@ -22,14 +22,14 @@ public:
     DiskState(DeviceImage& image, const DeviceStateFile& file);
 
     // The disk list of query QueryDisks (first list) or QueryNetDisks (second).
-    int list(int32_t query, QByteArray* reply);
+    int read(const SimBlock& block, QByteArray* reply) override;
     // A disk command (CtrlDisk or CtrlNetDisk); see DeviceModel::control.
     int control(int32_t command, const QByteArray& param, int* answerAfterMs);
     // See DeviceModel::setFormatTime.
     void setFormatTime(int ms);
     int formatTime() const { return m_formatMs; }
     // Ends every format at once (the recorder restarted or reverted).
-    void forgetFormats() { m_formats.clear(); }
+    void restart() override { m_formats.clear(); }
 
     // The disk lists in a state file: {"first": [...], "second": [...]}.
     static QJsonObject stateJson(const DeviceImage& image);

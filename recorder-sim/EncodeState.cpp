@@ -24,17 +24,9 @@ int answerStream(const QByteArray (&blocks)[2], int32_t stream, QByteArray* repl
 
 } // namespace
 
-int EncodeState::writeLocal(int32_t command, const QByteArray& block)
+QByteArray EncodeState::adapted(const SimBlock&, const QByteArray& data) const
 {
-    if (const int code = BlockRequest::fits(m_image.localEncode, block))
-        return code;
-    QByteArray next = block;
-    if (m_image.adapt.adapts())
-        next = m_image.adapt.localEncode(block, m_image.localChannels);
-    const QString why = BlockValidator::localEncode(next, m_image);
-    if (!why.isEmpty())
-        return BlockRequest::refused(command, why);
-    return m_file.commit(m_image, &m_image.localEncode, next);
+    return m_image.adapt.adapts() ? m_image.adapt.localEncode(data, m_image.localChannels) : data;
 }
 
 int EncodeState::netAbility(int32_t stream, QByteArray* reply) const

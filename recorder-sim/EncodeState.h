@@ -16,14 +16,15 @@ class EncodeState : public RecordState
 public:
     using RecordState::RecordState;
 
-    // A written CmdLocalEncode block; see DeviceModel::setConfig.
-    int writeLocal(int32_t command, const QByteArray& block);
-
     // See DeviceModel's netEncodeAbility, netEncodeConfig, setNetEncodeConfig, netAbilityWord.
     int netAbility(int32_t stream, QByteArray* reply) const;
     int netConfig(int32_t stream, QByteArray* reply) const;
     int writeNetConfig(int32_t stream, const QByteArray& block);
     int abilityWord(int32_t channel, QByteArray* reply) const;
+
+protected:
+    // An adapting recorder clamps the local streams before checking them.
+    QByteArray adapted(const SimBlock& block, const QByteArray& data) const override;
 };
 
 }

@@ -1,10 +1,7 @@
 #include "recorder-sim/NetworkState.h"
 
-#include "kvnetsdk/kvnetsdk.h"
-#include "recorder-sim/BlockRequest.h"
-#include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/DeviceImage.h"
-#include "recorder-sim/DeviceStateFile.h"
+#include "recorder-sim/SimFamily.h"
 #include "records/DeviceBlocks.h"
 #include "records/RecordBytes.h"
 
@@ -15,7 +12,6 @@ using namespace RecordBytes;
 
 namespace {
 
-// The physical addresses belong to the cards; a written block never changes them.
 QByteArray keepMacs(QByteArray block, const QByteArray& current)
 {
     namespace N = B::Network;
@@ -28,16 +24,9 @@ QByteArray keepMacs(QByteArray block, const QByteArray& current)
 
 } // namespace
 
-int NetworkState::write(int32_t command, const QByteArray& block)
+QByteArray NetworkState::kept(const SimBlock& block, const QByteArray& data) const
 {
-    const bool cards = command == B::CmdNetwork;
-    QByteArray* field = cards ? &m_image.network : &m_image.dns;
-    if (const int code = BlockRequest::fits(*field, block))
-        return code;
-    const QString why = cards ? BlockValidator::network(block, m_image.cardCount) : BlockValidator::dns(block);
-    if (!why.isEmpty())
-        return BlockRequest::refused(command, why);
-    return m_file.commit(m_image, field, cards ? keepMacs(block, m_image.network) : block);
+    return block.code == B::CmdNetwork ? keepMacs(data, m_image.network) : data;
 }
 
 }

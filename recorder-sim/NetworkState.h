@@ -6,7 +6,6 @@
 #include "recorder-sim/RecordState.h"
 
 #include <QByteArray>
-#include <cstdint>
 
 namespace sim {
 
@@ -15,8 +14,9 @@ class NetworkState : public RecordState
 public:
     using RecordState::RecordState;
 
-    // A written CmdNetwork or CmdDns block; see DeviceModel::setConfig.
-    int write(int32_t command, const QByteArray& block);
+protected:
+    // The physical addresses belong to the cards; a written block never changes them.
+    QByteArray kept(const SimBlock& block, const QByteArray& data) const override;
 };
 
 }

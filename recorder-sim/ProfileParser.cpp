@@ -30,6 +30,11 @@ QString ProfileParser::item(const QString& path, int i)
 
 void ProfileParser::keys(const QJsonObject& o, const QString& path, std::initializer_list<const char*> allowed)
 {
+    keys(o, path, std::vector<const char*>(allowed));
+}
+
+void ProfileParser::keys(const QJsonObject& o, const QString& path, const std::vector<const char*>& allowed)
+{
     for (auto it = o.begin(); it != o.end(); ++it) {
         bool known = false;
         for (const char* k : allowed)

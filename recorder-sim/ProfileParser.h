@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace sim {
 
@@ -33,6 +34,7 @@ public:
 
     // Unknown keys are refused so that a misspelt field is noticed instead of ignored.
     void keys(const QJsonObject& o, const QString& path, std::initializer_list<const char*> allowed);
+    void keys(const QJsonObject& o, const QString& path, const std::vector<const char*>& allowed);
 
     bool toInt64(const QJsonValue& v, qint64* out);
     qint64 integer(const QJsonValue& v, const QString& path, qint64 min, qint64 max);

@@ -2,13 +2,8 @@
 
 #include "recorder-sim/BlockValidator.h"
 #include "recorder-sim/ProfileAccountReader.h"
-#include "recorder-sim/ProfileAdaptReader.h"
-#include "recorder-sim/ProfileDiskReader.h"
-#include "recorder-sim/ProfileEncodeReader.h"
-#include "recorder-sim/ProfileIdentityReader.h"
-#include "recorder-sim/ProfileNetworkReader.h"
 #include "recorder-sim/ProfileParser.h"
-#include "recorder-sim/ProfilePlanReader.h"
+#include "recorder-sim/SimFamily.h"
 #include "records/DeviceBlocks.h"
 #include "records/EncodeLayout.h"
 #include "records/RecordBytes.h"
@@ -28,39 +23,34 @@ namespace {
 void validate(ProfileParser& p, const DeviceImage& d)
 {
     // Compared with empty entries under the same head, every described stream is checked.
-    QByteArray empty[2];
-    for (int s = 0; s < 2; ++s)
-        if (!d.netConfig[s].isEmpty()) {
-            empty[s] = d.netConfig[s].left(E::NeBlocks);
-            empty[s].append(QByteArray(B::NetEncodeConfigSize - E::NeBlocks, '\0'));
+    DeviceImage empty = d;
+    for (QByteArray& config : empty.netConfig)
+        if (!config.isEmpty()) {
+            const QByteArray described = config;
+            config = described.left(E::NeBlocks);
+            config.append(QByteArray(B::NetEncodeConfigSize - E::NeBlocks, '\0'));
             for (int i = 0; i < E::MaxNetChannels; ++i)
-                if (i32(empty[s].constData(), empty[s].size(), E::NeLocked + 4 * i))
-                    copyIn(empty[s].data(), empty[s].size(), E::NeBlocks + i * E::NetStreamSize,
-                           d.netConfig[s].constData() + E::NeBlocks + i * E::NetStreamSize, E::NetStreamSize);
+                if (i32(config.constData(), config.size(), E::NeLocked + 4 * i))
+                    copyIn(config.data(), config.size(), E::NeBlocks + i * E::NetStreamSize,
+                           described.constData() + E::NeBlocks + i * E::NetStreamSize, E::NetStreamSize);
         }
     const QString why = BlockValidator::settings(d, empty);
     if (!why.isEmpty())
         p.fail(QString(), QStringLiteral("settings a recorder would refuse: ") + why);
 }
 
-// The sections in an order where each finds what it builds on (the network cards complete
-// the identity's configuration block; the encode settings need the channel counts).
+// Every family reads its sections, in the table's order.
 void build(const QJsonObject& root, ProfileParser& p, DeviceImage& d)
 {
-    p.keys(root, QString(),
-           {"profile", "description", "login", "accounts", "identity", "io", "network", "deviceType",
-            "channelCounts", "channelLimits", "encodeAbility", "localChannels", "networkChannels", "recordPlan",
-            "disks", "adapt"});
+    std::vector<const char*> sections = {"profile", "description"};
+    const std::vector<const char*> families = SimFamily::sectionNames();
+    sections.insert(sections.end(), families.begin(), families.end());
+    p.keys(root, QString(), sections);
     d.name = QString::fromUtf8(p.text(root, "profile", QString(), nullptr, 64));
     if (root.contains(QStringLiteral("description")) && !root.value(QStringLiteral("description")).isString())
         p.fail(QStringLiteral("description"), QStringLiteral("expected a text"));
-    ProfileAccountReader(p, d).read(root);
-    ProfileIdentityReader(p, d).read(root);
-    ProfileNetworkReader(p, d).read(root);
-    ProfileEncodeReader(p, d).read(root);
-    ProfilePlanReader(p, d).read(root);
-    ProfileDiskReader(p, d).read(root);
-    ProfileAdaptReader(p, d).read(root);
+    for (const SimFamily& f : SimFamily::all())
+        f.readProfile(p, d, root);
     if (!p.failed())
         validate(p, d);
 }

@@ -4,6 +4,7 @@
 #include "kvnetsdk/kvnetsdk.h"
 #include "kvnetsdk/proto/Auth.h"
 #include "recorder-sim/DeviceModel.h"
+#include "recorder-sim/SimFamily.h"
 #include "records/RecordBytes.h"
 #include "support/ModelProbe.h"
 
@@ -14,6 +15,8 @@
 
 using sim::DeviceModel;
 using namespace RecordBytes;
+using sim::SimBlock;
+using sim::SimFamily;
 
 namespace {
 
@@ -61,6 +64,7 @@ private slots:
     void refusedWrite_data();
     void refusedWrite();
     void unknownRequests();
+    void familiesRegisteredOnce();
     void malformedProfile_data();
     void malformedProfile();
 };
@@ -327,6 +331,38 @@ void TestDeviceModel::unknownRequests()
     QCOMPARE(empty.loginInfo().size(), 56);
     QCOMPARE(attemptWithKey(empty, QStringLiteral("admin"), KvAuth::randomBytes(KvAuth::KeySize)),
              int(KV_LOGIN_UNKNOWN_USER));
+}
+
+// A request, a state file key or a profile section two families claim would be served,
+// saved or read by the first only; a write with no key would be lost at the next start.
+void TestDeviceModel::familiesRegisteredOnce()
+{
+    QSet<QString> requests, keys, sections;
+    for (const SimFamily& f : SimFamily::all()) {
+        QVERIFY2(f.readProfile, f.name);
+        for (const char* s : f.sections) {
+            QVERIFY2(!sections.contains(QLatin1String(s)), s);
+            sections << QLatin1String(s);
+        }
+        for (const SimBlock& b : f.blocks) {
+            if (b.request != SimBlock::Request::None) {
+                const QString request = QStringLiteral("%1/%2").arg(int(b.request)).arg(b.code);
+                QVERIFY2(!requests.contains(request), qPrintable(request));
+                requests << request;
+                QCOMPARE(SimFamily::find(b.request, b.code), &b);
+            }
+            if (b.stateKey) {
+                QVERIFY2(!keys.contains(QLatin1String(b.stateKey)), b.stateKey);
+                keys << QLatin1String(b.stateKey);
+                QVERIFY2(b.field, b.stateKey);
+            }
+            if (b.writable) {
+                QVERIFY2(b.stateKey && b.check && b.field && b.request == SimBlock::Request::Config, f.name);
+            }
+        }
+    }
+    QVERIFY(!SimFamily::find(SimBlock::Request::None, 0));
+    QVERIFY(!sections.contains(QStringLiteral("profile")) && !sections.contains(QStringLiteral("description")));
 }
 
 void TestDeviceModel::malformedProfile_data()

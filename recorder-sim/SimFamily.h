@@ -1,0 +1,62 @@
+// The recorder's record families, each registered once (SimFamily.cpp): the blocks it serves
+// and takes, their keys in the state file, the profile sections that build them and the check
+// a recorder makes before taking one. DeviceModel dispatches requests over them,
+// DeviceStateFile saves and restores them, ProfileReader reads their sections and
+// BlockValidator::settings checks them in table order.
+#ifndef SIM_SIMFAMILY_H
+#define SIM_SIMFAMILY_H
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sim {
+
+class DeviceStateFile;
+class ProfileParser;
+class RecordState;
+struct DeviceImage;
+
+// One block of a family.
+struct SimBlock {
+    enum class Request {
+        None,   // answered by requests of the family's own (the network encode streams)
+        Config, // GetConfig, and SetConfig when writable
+        Query   // QueryState
+    };
+    Request request;
+    int32_t code;          // the command or query
+    const char* stateKey;  // its key in the state file; null: never saved
+    QByteArray& (*field)(DeviceImage& image);
+    bool writable;
+    // Why a recorder refuses the block, empty when it takes it; reference: the block it
+    // replaces (or the profile's, for a state file). Null: never checked.
+    QString (*check)(const QByteArray& block, const QByteArray& reference, const DeviceImage& device);
+    bool checkedWhenEmpty; // false: a recorder without the block has nothing to check
+};
+
+struct SimFamily {
+    const char* name;
+    std::vector<const char*> sections; // its top-level keys in a profile
+    // Builds its part of the image from the profile (the families read in table order).
+    void (*readProfile)(ProfileParser& parser, DeviceImage& image, const QJsonObject& root);
+    std::vector<SimBlock> blocks;
+    // The state that serves its requests; null: a plain RecordState.
+    std::unique_ptr<RecordState> (*makeState)(DeviceImage& image, const DeviceStateFile& file);
+    // What it keeps in the state file beyond its blocks; null: nothing.
+    void (*saveState)(const DeviceImage& image, QJsonObject* state);
+    bool (*applyState)(const QJsonObject& state, DeviceImage* next, QString* error);
+
+    static const std::vector<SimFamily>& all();
+    // The block a request names and the index of its family; null when no family has it.
+    static const SimBlock* find(SimBlock::Request request, int32_t code, int* family = nullptr);
+    // Every family's profile sections.
+    static std::vector<const char*> sectionNames();
+};
+
+}
+
+#endif
