@@ -1,5 +1,6 @@
 #include "console/SavedDifferences.h"
 
+#include "records/EncodeFields.h"
 #include "records/EncodeLayout.h"
 #include "records/EncodeRecord.h"
 
@@ -10,10 +11,10 @@ namespace SavedDifferences {
 
 namespace {
 
-QString line(const char* field, long long storedValue, long long sentValue, int ch, bool main)
+QString line(const QString& field, long long storedValue, long long sentValue, int ch, bool main)
 {
     return QCoreApplication::translate("OrvConsole", "The recorder stored %1 %2 instead of %3 (channel %4, %5)")
-        .arg(QCoreApplication::translate("OrvConsole", field))
+        .arg(field)
         .arg(storedValue)
         .arg(sentValue)
         .arg(ch + 1)
@@ -33,31 +34,24 @@ QStringList encodeDifferences(const QByteArray& beforeBytes, const QByteArray& s
     const bool haveBefore = beforeBytes.size() == EncodeRecord::Size;
     const int channels = std::clamp(int(sent.channelCount()), 0,
                                     EncodeLayout::MaxLocalChannels + EncodeLayout::MaxNetChannels);
+    namespace F = EncodeFields;
     for (int ch = 0; ch < channels; ++ch) {
-        for (bool main : {true, false}) {
-            const auto compare = [&](const char* field, long long storedValue, long long sentValue,
-                                     long long beforeValue) {
-                if (storedValue == sentValue)
-                    return;
-                (haveBefore && beforeValue != sentValue ? mine : others)
-                    << line(field, storedValue, sentValue, ch, main);
-            };
-            const char* const bitRate = QT_TRANSLATE_NOOP("OrvConsole", "Bit Rate");
-            const char* const frameRate = QT_TRANSLATE_NOOP("OrvConsole", "Frame Rate");
-            if (sent.isNetworkChannel(ch)) {
-                const int i = sent.networkIndex(ch);
-                if (i < 0 || i >= EncodeLayout::MaxNetChannels)
-                    continue;
-                compare(bitRate, stored.netBitRate(main, i), sent.netBitRate(main, i), before.netBitRate(main, i));
-                compare(frameRate, stored.netFrameRate(main, i), sent.netFrameRate(main, i),
-                        before.netFrameRate(main, i));
-            } else if (ch < EncodeLayout::MaxLocalChannels) {
+        const bool network = sent.isNetworkChannel(ch);
+        const int index = network ? sent.networkIndex(ch) : ch;
+        if (network ? index < 0 || index >= EncodeLayout::MaxNetChannels : ch >= EncodeLayout::MaxLocalChannels)
+            continue;
+        for (bool main : {true, false})
+            // The settings a recorder may store otherwise than sent (it lowers a rate to what it can do).
+            for (F::Id id : {F::Id::BitRate, F::Id::FrameRate}) {
+                const F::Field* f = F::find(network ? F::Stream::Network : F::Stream::Local, id);
                 const int stream = EncodeRecord::streamOf(main);
-                compare(bitRate, stored.bitRate(ch, stream), sent.bitRate(ch, stream), before.bitRate(ch, stream));
-                compare(frameRate, stored.frameRate(ch, stream), sent.frameRate(ch, stream),
-                        before.frameRate(ch, stream));
+                const long long sentValue = sent.value(*f, index, stream);
+                const long long storedValue = stored.value(*f, index, stream);
+                if (storedValue == sentValue)
+                    continue;
+                (haveBefore && before.value(*f, index, stream) != sentValue ? mine : others)
+                    << line(F::labelWithoutUnit(*f), storedValue, sentValue, ch, main);
             }
-        }
     }
     return mine + others;
 }

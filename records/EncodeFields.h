@@ -6,6 +6,8 @@
 #ifndef ENCODEFIELDS_H
 #define ENCODEFIELDS_H
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -38,7 +40,11 @@ struct Field
     bool mainOnly;     // not in a sub stream
     int64_t min, max;  // what the recorder takes, the rule aside
     Rule rule;
+    const char* label; // the caption the page shows it under (LabelContext); null: none of its own
 };
+
+// The translation context of the labels: the page's own.
+constexpr const char* LabelContext = "EncodeDlg";
 
 constexpr int Count = 15;
 // Local fields first, each group in the order the recorder checks them.
@@ -47,6 +53,11 @@ const std::array<Field, Count>& all();
 // The field of STREAM with ID; null when that stream has no such field.
 const Field* find(Stream stream, Id id);
 const Field* find(Stream stream, const char* name);
+
+// The field's label as the page shows it, translated; without its unit ("Bit Rate" of
+// "Bit Rate(Kb/S)") where a message names the setting. Empty for a field without a label.
+QString label(const Field& f);
+QString labelWithoutUnit(const Field& f);
 
 // What the field's bytes can hold.
 int64_t storedMin(const Field& f);

@@ -25,7 +25,11 @@ struct Field
     unsigned char bit;         // of a flag
     Empty empty;               // of an address
     const char* deviceName;    // in the recorder's refusals
+    const char* label;         // the caption the page shows it under (LabelContext)
 };
+
+// The translation context of the labels: the page's own.
+constexpr const char* LabelContext = "TcpIpDlg";
 
 constexpr int Count = 6;
 // Cards' fields first, each group in the order the document is checked in.

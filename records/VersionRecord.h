@@ -2,6 +2,8 @@
 #ifndef VERSIONRECORD_H
 #define VERSIONRECORD_H
 
+#include <QtGlobal>
+
 namespace VersionRecord {
 constexpr int Size = 1296;
 constexpr int VideoInputs = 0;
@@ -19,12 +21,18 @@ struct Field {
     int offset;
     int size;
     bool text;
+    const char* label; // the caption the page shows it under (LabelContext)
 };
+// The translation context of the labels: the page's own.
+constexpr const char* LabelContext = "VersionDlg";
 constexpr int FieldCount = 6;
 inline constexpr Field Fields[FieldCount] = {
-    {"serial", Serial, SerialSize, true},      {"version", Version, VersionSize, true},
-    {"videoInputs", VideoInputs, 4, false},    {"audioInputs", AudioInputs, 4, false},
-    {"alarmInputs", AlarmInputs, 4, false},    {"alarmOutputs", AlarmOutputs, 4, false},
+    {"serial", Serial, SerialSize, true, QT_TRANSLATE_NOOP("VersionDlg", "SN")},
+    {"version", Version, VersionSize, true, QT_TRANSLATE_NOOP("VersionDlg", "Software Version")},
+    {"videoInputs", VideoInputs, 4, false, QT_TRANSLATE_NOOP("VersionDlg", "Video In")},
+    {"audioInputs", AudioInputs, 4, false, QT_TRANSLATE_NOOP("VersionDlg", "Audio In")},
+    {"alarmInputs", AlarmInputs, 4, false, QT_TRANSLATE_NOOP("VersionDlg", "Alarm In")},
+    {"alarmOutputs", AlarmOutputs, 4, false, QT_TRANSLATE_NOOP("VersionDlg", "Alarm Out")},
 };
 }
 

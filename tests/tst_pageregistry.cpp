@@ -3,11 +3,15 @@
 // page choices.
 #include "pages/OrvDlg.h"
 #include "pages/PageFactory.h"
+#include "records/EncodeFields.h"
 #include "records/PageRegistry.h"
+#include "records/TcpIpFields.h"
+#include "records/VersionRecord.h"
 #include "tree/MenuText.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -122,6 +126,39 @@ private Q_SLOTS:
             QCOMPARE(page->saveButton() != nullptr, p.save == PageSave::Record);
             QCOMPARE(page->controlButton() != nullptr, p.save == PageSave::DiskCommand);
         }
+    }
+
+    // The labels the field tables give (and the console's messages name a setting by) are
+    // captions the page shows, in the page's own translation context.
+    void theFieldTablesLabelsAreThePagesCaptions()
+    {
+        QList<std::pair<const char*, QString>> labels; // context, label
+        for (const TcpIpFields::Field& f : TcpIpFields::all())
+            labels.append({TcpIpFields::LabelContext, QString::fromLatin1(f.label)});
+        for (const EncodeFields::Field& f : EncodeFields::all())
+            if (f.label)
+                labels.append({EncodeFields::LabelContext, QString::fromLatin1(f.label)});
+        for (const VersionRecord::Field& f : VersionRecord::Fields)
+            labels.append({VersionRecord::LabelContext, QString::fromLatin1(f.label)});
+        QVERIFY(labels.size() > 15);
+        for (const PageInfo& p : PageRegistry::all()) {
+            std::unique_ptr<OrvDlg> page(PageFactory::make(p.kind, nullptr));
+            QStringList captions;
+            for (const QLabel* l : page->findChildren<QLabel*>())
+                captions << l->text();
+            for (const auto& [context, label] : labels)
+                if (QLatin1String(page->metaObject()->className()) == QLatin1String(context))
+                    QVERIFY2(captions.contains(label), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(context), label)));
+        }
+        // Every table's context is a page's.
+        for (const char* context : {TcpIpFields::LabelContext, EncodeFields::LabelContext, VersionRecord::LabelContext}) {
+            bool found = false;
+            for (const PageInfo& p : PageRegistry::all())
+                found = found || QLatin1String(std::unique_ptr<OrvDlg>(PageFactory::make(p.kind, nullptr))->metaObject()->className()) == QLatin1String(context);
+            QVERIFY2(found, context);
+        }
+        // A message names a setting by its label without the unit.
+        QCOMPARE(EncodeFields::labelWithoutUnit(*EncodeFields::find(EncodeFields::Stream::Local, EncodeFields::Id::BitRate)), QStringLiteral("Bit Rate"));
     }
 
     void theFuzzBuildReadsEveryPageFromTheTable()

@@ -129,7 +129,7 @@ private Q_SLOTS:
     void aFieldTheTableDoesNotNameIsRefused()
     {
         for (const Field& f : TcpIpFields::all()) {
-            const Field stray{f.scope, "stray", f.type, f.offset, f.width, f.bit, f.empty, f.deviceName};
+            const Field stray{f.scope, "stray", f.type, f.offset, f.width, f.bit, f.empty, f.deviceName, f.label};
             QByteArray r = record();
             JsonCheck check;
             TcpIpSettings::apply(settingsWith(stray, 0, QStringLiteral("1.2.3.4")), QStringLiteral("settings.tcpip"), &r, check);

@@ -3,11 +3,13 @@
 // editor put them.
 #include "client/DeviceClient.h"
 #include "console/OrvConsole.h"
+#include "console/SavedDifferences.h"
 #include "host/HostLanguage.h"
 #include "pages/OrvDlg.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
+#include "records/EncodeRecord.h"
 #include "records/PageRegistry.h"
 #include "records/RecordBytes.h"
 #include "records/TcpIpRecord.h"
@@ -184,6 +186,36 @@ private slots:
             QVERIFY(!note.contains('\n'));
             QVERIFY(note.contains("English"));
         }
+    }
+
+    // A setting the recorder stored otherwise is named by the page's caption in the language,
+    // without the caption's unit: the words its translators gave the message's name before.
+    void storedOtherwiseNamesTheSettingInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("English") << "en" << "Bit Rate";
+        QTest::newRow("German") << "de" << "Bitrate";
+        QTest::newRow("Chinese") << "zh_CN" << QString::fromUtf8("码率");
+    }
+
+    void storedOtherwiseNamesTheSettingInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        HostLanguage::install(language);
+        EncodeRecord sent;
+        sent.setChannelCount(1);
+        sent.setLocalChannelCount(1);
+        sent.setBitRate(0, EncodeRecord::streamOf(true), 2048);
+        EncodeRecord stored = sent;
+        stored.setBitRate(0, EncodeRecord::streamOf(true), 1536);
+        const auto bytes = [](const EncodeRecord& r) { return QByteArray(reinterpret_cast<const char*>(r.data()), EncodeRecord::Size); };
+        const QStringList lines = SavedDifferences::describe(PageKind::Encode, bytes(sent), bytes(sent), bytes(stored));
+        QCOMPARE(lines, QStringList{console("The recorder stored %1 %2 instead of %3 (channel %4, %5)")
+                                        .arg(name).arg(1536).arg(2048).arg(1).arg(console("main stream"))});
+        if (language == QLatin1String("en"))
+            QCOMPARE(lines.first(), QStringLiteral("The recorder stored Bit Rate 1536 instead of 2048 (channel 1, main stream)"));
     }
 
     void treeMenuSurvivesEveryTranslation_data()

@@ -360,14 +360,6 @@
         <translation>Gespeichert</translation>
     </message>
     <message>
-        <source>Bit Rate</source>
-        <translation>Bitrate</translation>
-    </message>
-    <message>
-        <source>Frame Rate</source>
-        <translation>Bildrate</translation>
-    </message>
-    <message>
         <source>The recorder stored %1 %2 instead of %3 (channel %4, %5)</source>
         <translation>Der Rekorder hat %1 %2 statt %3 gespeichert (Kanal %4, %5)</translation>
     </message>

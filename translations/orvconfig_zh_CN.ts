@@ -360,14 +360,6 @@
         <translation>已保存</translation>
     </message>
     <message>
-        <source>Bit Rate</source>
-        <translation>码率</translation>
-    </message>
-    <message>
-        <source>Frame Rate</source>
-        <translation>帧率</translation>
-    </message>
-    <message>
         <source>The recorder stored %1 %2 instead of %3 (channel %4, %5)</source>
         <translation>录像机保存的%1为 %2，而不是 %3（通道 %4，%5）</translation>
     </message>
