@@ -2,6 +2,7 @@
 
 #include "cli/DeviceFacts.h"
 #include "cli/EncodeSettings.h"
+#include "cli/FlatSettings.h"
 #include "cli/JsonCheck.h"
 #include "cli/JsonDepth.h"
 #include "cli/JsonDuplicates.h"
@@ -64,10 +65,19 @@ const PageCodec* codecFor(PageKind page)
     return nullptr;
 }
 
+// A backed-up flat page has no codec of its own: its field table is its codec.
+const RecordFieldTable* flatTable(PageKind page)
+{
+    const RecordFieldTable& table = PageRegistry::fields(page);
+    return PageRegistry::isBackedUp(page) && !table.isEmpty() ? &table : nullptr;
+}
+
 } // namespace
 
 QJsonObject SettingsDocument::decodeSettings(PageKind page, const QByteArray& record)
 {
+    if (const RecordFieldTable* table = flatTable(page))
+        return FlatSettings::decode(*table, record);
     const PageCodec* c = codecFor(page);
     return c ? c->decode(record) : QJsonObject();
 }
@@ -75,13 +85,17 @@ QJsonObject SettingsDocument::decodeSettings(PageKind page, const QByteArray& re
 void SettingsDocument::applySettings(PageKind page, const QJsonObject& settings, const QString& path, QByteArray* record,
                                      JsonCheck& check)
 {
-    if (const PageCodec* c = codecFor(page))
+    if (const RecordFieldTable* table = flatTable(page))
+        FlatSettings::apply(*table, settings, path, record, check);
+    else if (const PageCodec* c = codecFor(page))
         c->apply(settings, path, record, check);
 }
 
 void SettingsDocument::restoreRaw(PageKind page, const QByteArray& raw, QByteArray* record)
 {
-    if (const PageCodec* c = codecFor(page))
+    if (const RecordFieldTable* table = flatTable(page))
+        FlatSettings::restoreRaw(*table, raw, record);
+    else if (const PageCodec* c = codecFor(page))
         c->restoreRaw(raw, record);
 }
 

@@ -80,6 +80,8 @@ DeviceClient::~DeviceClient()
     m_encodeCache.reset();
     m_recordPlanCache.reset();
     m_storageCache.reset();
+    for (Cache& cache : m_flatCaches)
+        cache.reset();
     const int32_t handle = m_handle.exchange(0);
     if (handle > 0) m_sdk.LogoutDevice(handle);
     m_sdk.CleanupSdk();
@@ -582,30 +584,67 @@ constexpr PageCalls kPageCalls[] = {
      &DeviceClient::ReadBackRecordPlan},
     {PageKind::Storage, &DeviceClient::ReadStorage, &DeviceClient::RunDiskCommand, &DeviceClient::ReadBackStorage},
 };
-static_assert(sizeof(kPageCalls) / sizeof(kPageCalls[0]) == PageRegistry::Count, "a read for every page");
+// The pages before the flat ones, which the registry's command serves.
+constexpr int CalledPages = int(sizeof(kPageCalls) / sizeof(kPageCalls[0]));
+static_assert(CalledPages <= PageRegistry::Count, "a page's calls in kind order");
 
 const PageCalls* callsFor(PageKind kind)
 {
     const int i = int(kind);
-    return i >= 0 && i < PageRegistry::Count && kPageCalls[i].kind == kind ? &kPageCalls[i] : nullptr;
+    return i >= 0 && i < CalledPages && kPageCalls[i].kind == kind ? &kPageCalls[i] : nullptr;
+}
+
+// A flat page's registry entry; null for the others.
+const PageInfo* flat(PageKind kind)
+{
+    const PageInfo* p = PageRegistry::find(kind);
+    return p && p->command != 0 && !callsFor(kind) ? p : nullptr;
 }
 
 } // namespace
 
+bool DeviceClient::ReadFlat(const PageInfo& page, void* out, bool refresh)
+{
+    Cache& cache = m_flatCaches[size_t(page.kind)];
+    const int size = page.recordSize;
+    if (const ReadStart start = beginRead(out, refresh, cache, size); start != ReadStart::AskDevice)
+        return start == ReadStart::FromCache;
+    int32_t returned = 0;
+    Block rec(size_t(size), 0);
+    const bool ok = m_sdk.GetDeviceConfig(m_handle.load(), page.command, B::AllChannels, rec.data(), size, &returned,
+                                          B::TimeoutConfig);
+    return finishRead(ok, out, cache, rec.data(), size);
+}
+
+bool DeviceClient::SaveFlat(const PageInfo& page, const void* record)
+{
+    if (!loggedIn() || !record) return finishWrite(false, nullptr, nullptr, 0);
+    const bool ok = m_sdk.SetDeviceConfig(m_handle.load(), page.command, B::AllChannels, record, page.recordSize,
+                                          B::TimeoutConfig);
+    return finishWrite(ok, &m_flatCaches[size_t(page.kind)], record, page.recordSize);
+}
+
 bool DeviceClient::readPage(PageKind kind, void* out, bool refresh)
 {
+    if (const PageInfo* page = flat(kind))
+        return ReadFlat(*page, out, refresh);
     const PageCalls* calls = callsFor(kind);
     return calls && (this->*calls->read)(out, refresh);
 }
 
 bool DeviceClient::savePage(PageKind kind, const void* record)
 {
+    if (const PageInfo* page = flat(kind))
+        return page->save == PageSave::Record && SaveFlat(*page, record);
     const PageCalls* calls = callsFor(kind);
     return calls && calls->save && (this->*calls->save)(record);
 }
 
 bool DeviceClient::readBackPage(PageKind kind, void* out)
 {
+    // A flat page's save wrote its one block: the whole record.
+    if (const PageInfo* page = flat(kind))
+        return page->save == PageSave::Record && ReadFlat(*page, out, true);
     const PageCalls* calls = callsFor(kind);
     return calls && calls->readBack && (this->*calls->readBack)(out);
 }

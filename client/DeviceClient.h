@@ -12,6 +12,7 @@
 #include "client/SdkApi.h"
 #include "records/PageRegistry.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -80,8 +81,9 @@ public:
     // is gone, so the next ReadStorage asks the device even without refresh.
     bool RunDiskCommand(const void* record);
 
-    // The read and the save above of KIND's page (PageKind::None: false). A page whose Save
-    // sends nothing has no save: false, and nothing goes to the device.
+    // The read and the save above of KIND's page (PageKind::None: false); of a flat page
+    // (PageRegistry), a GetConfig and a SetConfig of its one block. A page whose Save sends
+    // nothing has no save: false, and nothing goes to the device.
     bool readPage(PageKind kind, void* out, bool refresh);
     bool savePage(PageKind kind, const void* record);
     // After a successful savePage: its read-back above (PageKind::None or no save: false).
@@ -119,6 +121,8 @@ private:
     // Reads the blocks again into a copy of the saved record in CACHE; READ gets the copy.
     template <typename Read>
     bool readBack(void* out, Cache& cache, int size, Read read);
+    bool ReadFlat(const PageInfo& page, void* out, bool refresh);
+    bool SaveFlat(const PageInfo& page, const void* record);
     bool loggedIn() const { return m_handle.load() > 0; }
     void clearLoginTexts();
 
@@ -141,6 +145,7 @@ private:
     Cache m_encodeCache;
     Cache m_recordPlanCache;
     Cache m_storageCache;
+    std::array<Cache, PageRegistry::Count> m_flatCaches; // by kind, of the flat pages
     // False after SetLoginParams refused its texts, so Login never sends cut credentials.
     bool m_paramsValid = true;
 };

@@ -7,6 +7,7 @@
 #include "recorder-sim/SimAdapt.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -73,6 +74,8 @@ struct DeviceImage {
     QByteArray netConfig[2];     // main, sub
     QVector<QByteArray> netAbilityBlocks; // per network index; empty entry: not answered
     QByteArray recordPlan;
+    // The flat pages' blocks (PageRegistry), by page name.
+    QMap<QString, QByteArray> flatBlocks;
 
     // Disk lists of queries 4 and 10; a list that is not supported is never answered.
     bool diskListSupported[2] = {false, false};

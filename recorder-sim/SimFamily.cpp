@@ -11,8 +11,10 @@
 #include "recorder-sim/ProfileEncodeReader.h"
 #include "recorder-sim/ProfileIdentityReader.h"
 #include "recorder-sim/ProfileNetworkReader.h"
+#include "recorder-sim/ProfileParser.h"
 #include "recorder-sim/ProfilePlanReader.h"
 #include "records/DeviceBlocks.h"
+#include "records/PageRegistry.h"
 
 #include <QDateTime>
 
@@ -88,7 +90,7 @@ bool applyDisks(const QJsonObject& state, DeviceImage* next, QString* error)
 // the channel counts) and a recorder checks its settings.
 std::vector<SimFamily> families()
 {
-    return {
+    std::vector<SimFamily> table = {
         {"accounts", {"login", "accounts"}, &readSection<ProfileAccountReader>, {}, nullptr, &savePeers, &applyPeers},
         {"identity",
          {"identity", "io", "deviceType", "channelCounts"},
@@ -136,9 +138,46 @@ std::vector<SimFamily> families()
          &make<DiskState>, &saveDisks, &applyDisks},
         {"adapt", {"adapt"}, &readSection<ProfileAdaptReader>, {}, nullptr, nullptr, nullptr},
     };
+    for (const PageInfo& page : PageRegistry::all())
+        if (page.command != 0)
+            table.push_back(SimFamily::flat(page));
+    return table;
 }
 
 } // namespace
+
+// The family of a flat page: its block built from the table's initial values and its profile
+// section, which gives the settings by their document names.
+SimFamily SimFamily::flat(const PageInfo& page)
+{
+    const QString name = QLatin1String(page.name);
+    const RecordFieldTable table = page.fields;
+    const int size = page.recordSize;
+    const auto block = [name](DeviceImage& d) -> QByteArray& { return d.flatBlocks[name]; };
+    const auto read = [name, table, size](ProfileParser& p, DeviceImage& d, const QJsonObject& root) {
+        QByteArray b(size, '\0');
+        std::vector<const char*> settings;
+        for (const RecordField& f : table)
+            if (f.setting)
+                settings.push_back(f.name);
+        const QJsonObject o = p.object(root, qPrintable(name), QString(), false);
+        p.keys(o, name, settings);
+        for (const RecordField& f : table) {
+            const bool given = f.setting && o.contains(QLatin1String(f.name));
+            if (f.type == RecordField::Type::Text)
+                f.setText(&b, given ? QString::fromUtf8(p.text(o, f.name, name, "", f.width)) : QString());
+            else if (f.type == RecordField::Type::Flag)
+                f.setValue(&b, given ? int64_t(p.boolean(o, f.name, name, false)) : f.initial);
+            else
+                f.setValue(&b, given ? p.integer(o, f.name, name, f.initial, f.min, f.max) : f.initial);
+        }
+        d.flatBlocks.insert(name, b);
+    };
+    SimBlock config{R::Config, page.command, page.name, block, page.save == PageSave::Record,
+                    [table, size](const QByteArray& b, const QByteArray&, const DeviceImage&) { return table.refusal(b, size); },
+                    true};
+    return {page.name, {page.name}, read, {config}, nullptr, nullptr, nullptr};
+}
 
 const std::vector<SimFamily>& SimFamily::all()
 {

@@ -2,14 +2,19 @@
 // and takes, their keys in the state file, the profile sections that build them and the check
 // a recorder makes before taking one. DeviceModel dispatches requests over them,
 // DeviceStateFile saves and restores them, ProfileReader reads their sections and
-// BlockValidator::settings checks them in table order.
+// BlockValidator::settings checks them in table order. A flat page of the registry is a family
+// of its own, made from its entry: one block under its name (in the state file and as the
+// profile's section, which holds its settings), checked by its field table.
 #ifndef SIM_SIMFAMILY_H
 #define SIM_SIMFAMILY_H
+
+#include "records/PageRegistry.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,11 +35,11 @@ struct SimBlock {
     Request request;
     int32_t code;          // the command or query
     const char* stateKey;  // its key in the state file; null: never saved
-    QByteArray& (*field)(DeviceImage& image);
+    std::function<QByteArray&(DeviceImage& image)> field;
     bool writable;
     // Why a recorder refuses the block, empty when it takes it; reference: the block it
     // replaces (or the profile's, for a state file). Null: never checked.
-    QString (*check)(const QByteArray& block, const QByteArray& reference, const DeviceImage& device);
+    std::function<QString(const QByteArray& block, const QByteArray& reference, const DeviceImage& device)> check;
     bool checkedWhenEmpty; // false: a recorder without the block has nothing to check
 };
 
@@ -42,7 +47,7 @@ struct SimFamily {
     const char* name;
     std::vector<const char*> sections; // its top-level keys in a profile
     // Builds its part of the image from the profile (the families read in table order).
-    void (*readProfile)(ProfileParser& parser, DeviceImage& image, const QJsonObject& root);
+    std::function<void(ProfileParser& parser, DeviceImage& image, const QJsonObject& root)> readProfile;
     std::vector<SimBlock> blocks;
     // The state that serves its requests; null: a plain RecordState.
     std::unique_ptr<RecordState> (*makeState)(DeviceImage& image, const DeviceStateFile& file);
@@ -53,6 +58,8 @@ struct SimFamily {
     static const std::vector<SimFamily>& all();
     // The block a request names and the index of its family; null when no family has it.
     static const SimBlock* find(SimBlock::Request request, int32_t code, int* family = nullptr);
+    // The family of a flat page of the registry (PageInfo::command and fields).
+    static SimFamily flat(const PageInfo& page);
     // Every family's profile sections.
     static std::vector<const char*> sectionNames();
 };

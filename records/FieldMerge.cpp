@@ -103,7 +103,13 @@ Fields forPage(PageKind kind)
     case PageKind::RecordPlan: return recordPlanFields();
     default: break;
     }
-    return Fields();
+    // A flat page's settings are its table's fields; the recorder's own (a clock's time) too,
+    // as the page lets the user set them.
+    Fields out;
+    if (PageRegistry::save(kind) == PageSave::Record)
+        for (const RecordField& f : PageRegistry::fields(kind))
+            out << Field{f.offset, f.width};
+    return out;
 }
 
 Fields changed(const QByteArray& a, const QByteArray& b, const Fields& fields)

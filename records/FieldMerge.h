@@ -23,7 +23,8 @@ using Fields = QVector<Field>;
 Fields tcpIpFields();
 Fields encodeFields();
 Fields recordPlanFields();
-// Those of KIND's record; none for the pages whose Save sends no settings.
+// Those of KIND's record (a flat page's: its field table's); none for the pages whose Save
+// sends no settings.
 Fields forPage(PageKind kind);
 // Those of one local channel (0..31), or of one network camera (network index 0..31).
 Fields encodeLocalChannelFields(int ch);

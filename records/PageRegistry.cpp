@@ -14,14 +14,14 @@ namespace {
 
 // One line a page (the fuzz build reads the names from these lines).
 // kind, name, group ID, item ID, record size, buttons (Refresh 1, Save 2, Control 4), save,
-// tracks edits, backed up, apply order
+// tracks edits, backed up, apply order, and for a flat page its command and field table
 constexpr std::array<PageInfo, Count> kPages = {{
-    {PageKind::Version, "version", 800, 805, VersionRecord::Size, 1, PageSave::None, false, false, 0},
-    {PageKind::TcpIp, "tcpip", 0, 1, TcpIpRecord::Size, 3, PageSave::Record, true, true, 3},
-    {PageKind::Encode, "encode", 100, 101, EncodeLayout::Size, 3, PageSave::Record, true, true, 1},
-    {PageKind::RecordPlan, "recordplan", 900, 901, RecordPlanRecord::Size, 3, PageSave::Record, true, true, 2},
+    {PageKind::Version, "version", 800, 805, VersionRecord::Size, 1, PageSave::None, false, false, 0, 0, {}},
+    {PageKind::TcpIp, "tcpip", 0, 1, TcpIpRecord::Size, 3, PageSave::Record, true, true, 3, 0, {}},
+    {PageKind::Encode, "encode", 100, 101, EncodeLayout::Size, 3, PageSave::Record, true, true, 1, 0, {}},
+    {PageKind::RecordPlan, "recordplan", 900, 901, RecordPlanRecord::Size, 3, PageSave::Record, true, true, 2, 0, {}},
     // Its ticks choose a command; they are not settings.
-    {PageKind::Storage, "storage", 1000, 1001, StorageRecord::Size, 5, PageSave::DiskCommand, false, false, 0},
+    {PageKind::Storage, "storage", 1000, 1001, StorageRecord::Size, 5, PageSave::DiskCommand, false, false, 0, 0, {}},
 }};
 
 constexpr bool inKindOrder(int i = 0)
@@ -105,6 +105,13 @@ bool isBackedUp(PageKind kind)
 {
     const PageInfo* p = find(kind);
     return p && p->backedUp;
+}
+
+const RecordFieldTable& fields(PageKind kind)
+{
+    static const RecordFieldTable none;
+    const PageInfo* p = find(kind);
+    return p ? p->fields : none;
 }
 
 PageSave save(PageKind kind)

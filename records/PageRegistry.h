@@ -6,9 +6,12 @@
 #ifndef PAGEREGISTRY_H
 #define PAGEREGISTRY_H
 
+#include "records/RecordField.h"
+
 #include <QList>
 #include <QString>
 #include <array>
+#include <cstdint>
 
 // The one page enum of the product; None is no page (an item ID no page has).
 enum class PageKind { None = -1, Version, TcpIp, Encode, RecordPlan, Storage };
@@ -32,6 +35,11 @@ struct PageInfo
     bool tracksEdits;   // leaving it with unsaved edits asks first
     bool backedUp;      // its settings are in orvconfig-cli's documents, shown, diffed, applied
     int applyOrder;     // orvconfig-cli writes backed-up pages lowest first
+    // A flat page: its record is the one block of this GetConfig/SetConfig command, described
+    // by its field table; the client, the CLI, the simulator and FieldMerge serve it from
+    // these alone. 0 and an empty table for the others.
+    int32_t command;
+    RecordFieldTable fields;
 };
 
 namespace PageRegistry {
@@ -52,6 +60,8 @@ QList<PageKind> applyOrder();
 // None for an ID no page has, or a name no page has.
 PageKind forItem(int itemId);
 PageKind fromName(const QString& name);
+// Of None and of a page that is not flat: an empty table.
+const RecordFieldTable& fields(PageKind kind);
 // Of None: "", 0, false and PageSave::None.
 const char* name(PageKind kind);
 int recordSize(PageKind kind);

@@ -844,11 +844,17 @@ private Q_SLOTS:
 
     void showRefusesUnknownPages()
     {
+        // Every page of the registry, the shipped ones first and in their order.
+        QStringList names;
+        for (const PageInfo& p : PageRegistry::all())
+            names << QLatin1String(p.name);
+        QCOMPARE(names.mid(0, 5), (QStringList{"version", "tcpip", "encode", "recordplan", "storage"}));
+        const QString expected = QStringLiteral("orvconfig-cli: --page: expected %1 or %2")
+                                     .arg(names.mid(0, names.size() - 1).join(QLatin1String(", ")), names.last());
         for (const QString& pages : {QString("tcpip,disks"), QString(","), QString("encode,")}) {
             const Run r = cli({"show", "--page", pages}, false);
             QCOMPARE(r.exit, 2);
-            QVERIFY2(r.err.startsWith("orvconfig-cli: --page: expected version, tcpip, encode, recordplan or storage"),
-                     qPrintable(r.err));
+            QVERIFY2(r.err.startsWith(expected), qPrintable(r.err));
         }
     }
 

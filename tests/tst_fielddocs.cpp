@@ -119,6 +119,32 @@ private Q_SLOTS:
         for (const PageInfo& p : PageRegistry::all())
             QCOMPARE(schema.contains(QStringLiteral("    '%1': {").arg(QLatin1String(p.name))), p.backedUp);
     }
+
+    // A flat page's settings, from its field table alone: one line of the collection's table
+    // and one entry of its manual page section each.
+    void aFlatPagesSettingsAreDocumented()
+    {
+        const QString fields = sourceText(QStringLiteral("ansible/plugins/module_utils/fields.py"));
+        QVERIFY(!fields.isEmpty());
+        for (const PageInfo& p : PageRegistry::all()) {
+            if (!p.backedUp || p.fields.isEmpty())
+                continue;
+            QMap<QString, QString> expected;
+            const QString section = ManualPage::section(QStringLiteral("orvconfig-settings.5"),
+                                                        QStringLiteral("settings.") + QLatin1String(p.name));
+            for (const RecordField& f : p.fields)
+                if (f.setting) {
+                    expected.insert(QLatin1String(f.name), f.type == RecordField::Type::Flag   ? QStringLiteral("BOOL")
+                                                           : f.type == RecordField::Type::Text ? QStringLiteral("TEXT")
+                                                                                               : QStringLiteral("INT"));
+                    QVERIFY2(section.contains(QStringLiteral(".BR %1 ").arg(QLatin1String(f.name))), f.name);
+                }
+            const QString head = QStringLiteral("    '%1': {").arg(QLatin1String(p.name));
+            const int at = fields.indexOf(head);
+            QVERIFY2(at >= 0, p.name);
+            QCOMPARE(typedNames(fields.mid(at + head.size(), fields.indexOf(QLatin1Char('\n'), at) - at - head.size())), expected);
+        }
+    }
 };
 
 QTEST_MAIN(TestFieldDocs)

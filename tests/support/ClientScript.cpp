@@ -204,6 +204,9 @@ void ClientScript::scriptAllPages(int seed)
     m_fake->script(Op::GetDeviceConfig, B::CmdRecordPlan, ok(pattern(B::RecordPlanSize, seed + 13)));
     m_fake->script(Op::QueryDeviceState, B::QueryDisks, ok(pattern(B::DiskListSize, seed + 14)));
     m_fake->script(Op::QueryDeviceState, B::QueryNetDisks, ok(pattern(B::DiskListSize, seed + 15)));
+    for (const PageInfo& page : PageRegistry::all())
+        if (page.command != 0)
+            m_fake->script(Op::GetDeviceConfig, page.command, ok(pattern(page.recordSize, seed + 30 + int(page.kind))));
     EncodeDevice d;
     scriptEncode(d, seed + 20);
 }
@@ -219,7 +222,10 @@ void ClientScript::breakPage(Page p)
         m_fake->script(Op::QueryDeviceState, B::QueryDisks, fail());
         m_fake->script(Op::QueryDeviceState, B::QueryNetDisks, fail());
         break;
-    case Page::None:
+    default:
+        // A flat page reads its one block.
+        if (const PageInfo* page = PageRegistry::find(p); page && page->command != 0)
+            m_fake->script(Op::GetDeviceConfig, page->command, fail());
         break;
     }
 }
