@@ -177,22 +177,30 @@ private Q_SLOTS:
 
     void theAnsibleCollectionOffersTheRegistrysPages()
     {
+        // The pages the modules read and write (the writable ones are those its field types
+        // describe, which tst_fielddocs holds to the registry).
+        const QString fields = sourceText(QStringLiteral("ansible/plugins/module_utils/fields.py"));
+        QCOMPARE(lists(fields, QStringLiteral("^PAGES = \\(([^)]*)\\)")), QList<QStringList>{names(PageRegistry::kinds())});
+        QVERIFY(fields.contains(QLatin1String("\nWRITABLE_PAGES = tuple(SCHEMA)\n")));
         const QString utils = sourceText(QStringLiteral("ansible/plugins/module_utils/orvcli.py"));
-        const QList<QStringList> pages = lists(utils, QStringLiteral("^PAGES = \\(([^)]*)\\)"));
-        const QList<QStringList> writable = lists(utils, QStringLiteral("^WRITABLE_PAGES = \\(([^)]*)\\)"));
-        QCOMPARE(pages, QList<QStringList>{names(PageRegistry::kinds())});
-        QCOMPARE(writable, QList<QStringList>{names(PageRegistry::backedUp())});
-        // The modules' documented choices: info reads any page, settings writes the backed-up ones.
+        QVERIFY(utils.contains(QLatin1String("\nPAGES = fields.PAGES\nWRITABLE_PAGES = fields.WRITABLE_PAGES\n")));
+        // The modules' documented choices, in their shared fragment: info reads any page,
+        // settings writes the backed-up ones.
+        const QString fragment = sourceText(QStringLiteral("ansible/plugins/doc_fragments/pages.py"));
         const struct {
+            const char* fragment;
             const char* module;
             QList<PageKind> pages;
-        } modules[] = {{"info", PageRegistry::kinds()}, {"settings", PageRegistry::backedUp()}};
+        } modules[] = {{"INFO", "info", PageRegistry::kinds()}, {"SETTINGS", "settings", PageRegistry::backedUp()}};
         for (const auto& m : modules) {
+            const int start = fragment.indexOf(QStringLiteral("    %1 = r'''").arg(QLatin1String(m.fragment)));
+            QVERIFY2(start >= 0, m.fragment);
+            const QString part = fragment.mid(start, fragment.indexOf(QLatin1String("\n'''"), start) - start);
+            QCOMPARE(lists(part, QStringLiteral("^ *choices: \\[([^\\]]*)\\]")), QList<QStringList>{names(m.pages)});
             const QString text = sourceText(QStringLiteral("ansible/plugins/modules/%1.py").arg(QLatin1String(m.module)));
-            const QList<QStringList> choices = lists(text, QStringLiteral("^ *choices: \\[([^\\]]*)\\]"));
-            QVERIFY2(!choices.isEmpty(), m.module);
-            for (const QStringList& c : choices)
-                QCOMPARE(c, names(m.pages));
+            QVERIFY2(text.contains(QStringLiteral("  - orvconfig.recorder.pages.%1\n").arg(QLatin1String(m.module))), m.module);
+            // No list of its own beside the fragment's.
+            QVERIFY2(!text.contains(QLatin1String("choices: [")), m.module);
         }
     }
 };

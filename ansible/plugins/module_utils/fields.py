@@ -67,6 +67,10 @@ SCHEMA = {
     },
 }
 
+# Every page orvconfig-cli reads, and the writable ones: those SCHEMA describes.
+PAGES = ('version', 'tcpip', 'encode', 'recordplan', 'storage')
+WRITABLE_PAGES = tuple(SCHEMA)
+
 _DECIMAL = re.compile(r'^\s*[-+]?[0-9]+\s*$')
 # The texts Ansible's own boolean options take.
 _TRUE = ('y', 'yes', 'on', '1', 'true', 't')

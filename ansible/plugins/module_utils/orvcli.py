@@ -30,8 +30,8 @@ EXIT_REFUSED = 5
 EXIT_UNREACHABLE = 6
 EXIT_FAILED = 7
 
-PAGES = ('version', 'tcpip', 'encode', 'recordplan', 'storage')
-WRITABLE_PAGES = ('tcpip', 'encode', 'recordplan')
+PAGES = fields.PAGES
+WRITABLE_PAGES = fields.WRITABLE_PAGES
 
 # Page outcomes of an apply after which the recorder holds what it was sent, or otherwise.
 STORED_OUTCOMES = ('written', 'adapted')

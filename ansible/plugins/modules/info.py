@@ -23,18 +23,7 @@ author:
   - orvconfig developers (!UNKNOWN)
 extends_documentation_fragment:
   - orvconfig.recorder.connection
-options:
-  pages:
-    description:
-      - The pages to read; only these are read. All of them when left out.
-      - The version page comes with every read, so C(device) always holds the serial
-        number, the software version and the counts of inputs and outputs; with any other
-        page also the channel count. The model and the stream counts come with C(encode),
-        the physical addresses with C(tcpip), the disks with C(storage).
-      - C(settings) holds the writable pages among them (C(tcpip), C(encode), C(recordplan)).
-    type: list
-    elements: str
-    choices: [version, tcpip, encode, recordplan, storage]
+  - orvconfig.recorder.pages.info
 attributes:
   check_mode:
     support: full
@@ -61,7 +50,7 @@ device:
   type: dict
   sample: {"model": "KV_DVR_7216", "serial": "KV7216HQHI0820230517CCWR412837561", "channels": 8}
 settings:
-  description: The writable settings of the pages read (C(tcpip), C(encode), C(recordplan)), as in the settings document.
+  description: The writable settings of the pages read, as in the settings document.
   returned: success
   type: dict
   sample: {"encode": {"channels": {"1": {"main": {"bitRate": 2048, "fps": 25}}}}}

@@ -28,12 +28,13 @@ author:
   - orvconfig developers (!UNKNOWN)
 extends_documentation_fragment:
   - orvconfig.recorder.connection
+  - orvconfig.recorder.pages.settings
 options:
   settings:
     description:
       - >-
-        The part of a settings document to enforce, by page (C(tcpip), C(encode),
-        C(recordplan)), with the document's names and units, for example
+        The part of a settings document to enforce, by writable page (those I(only)
+        takes), with the document's names and units, for example
         C({encode: {channels: {"1": {main: {bitRate: 4096}}}}}).
       - Fields left out stay as the recorder has them.
       - Each field is converted to its type as typed options are, so C("{{ rate }}"),
@@ -49,12 +50,6 @@ options:
         the program refuses a file made for another model, channel count or recorder's
         address unless I(force=true).
     type: path
-  only:
-    description:
-      - Pages of the document to enforce; all that it holds when left out.
-    type: list
-    elements: str
-    choices: [tcpip, encode, recordplan]
   backup:
     description:
       - Before writing, export the recorder's full settings document into a file on the
