@@ -1,5 +1,6 @@
 #include "pages/PageFactory.h"
 
+#include "pages/FlatDlg.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/VersionDlg.h"
 #include "pages/encode/EncodeDlg.h"
@@ -29,7 +30,9 @@ constexpr Maker kMakers[] = {
     {PageKind::RecordPlan, &build<RecordPlanDlg>},
     {PageKind::Storage, &build<HddManageDlg>},
 };
-static_assert(sizeof(kMakers) / sizeof(kMakers[0]) == PageRegistry::Count, "a widget for every page");
+// The pages before the flat ones, which FlatDlg shows from their field tables.
+constexpr int MadePages = int(sizeof(kMakers) / sizeof(kMakers[0]));
+static_assert(MadePages <= PageRegistry::Count, "a page's maker in kind order");
 
 } // namespace
 
@@ -37,9 +40,11 @@ OrvDlg* make(PageKind kind, QWidget* parent)
 {
     const PageInfo* info = PageRegistry::find(kind);
     const int i = int(kind);
-    if (!info || kMakers[i].kind != kind)
-        return nullptr;
-    return kMakers[i].make(parent, info->buttons);
+    if (info && i < MadePages && kMakers[i].kind == kind)
+        return kMakers[i].make(parent, info->buttons);
+    if (info && !info->fields.isEmpty())
+        return new FlatDlg(*info, parent, info->buttons);
+    return nullptr;
 }
 
 }

@@ -1,4 +1,5 @@
-// Makes the page of a kind, with the button set the page registry gives it.
+// Makes the page of a kind, with the button set the page registry gives it; a flat page's is a
+// FlatDlg on its field table.
 #ifndef PAGEFACTORY_H
 #define PAGEFACTORY_H
 

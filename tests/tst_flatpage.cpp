@@ -1,15 +1,20 @@
 // A flat page, made of nothing but its field table: the fields' bounded access and the
-// recorder's check, orvconfig-cli's codec (FlatSettings) and the simulator's family
-// (SimFamily::flat), on a table of the suite's own with a number, a flag, a text and a field
+// recorder's check, its page (FlatDlg), orvconfig-cli's codec (FlatSettings) and the
+// simulator's family (SimFamily::flat), on a table of the suite's own with a number, a flag, a text and a field
 // the recorder keeps to itself.
 #include "cli/FlatSettings.h"
 #include "cli/JsonCheck.h"
+#include "pages/FlatDlg.h"
 #include "recorder-sim/DeviceImage.h"
 #include "recorder-sim/ProfileParser.h"
 #include "recorder-sim/SimFamily.h"
 #include "records/PageRegistry.h"
 #include "records/RecordField.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QtTest>
 
 namespace {
@@ -83,6 +88,39 @@ private Q_SLOTS:
         QFETCH(QByteArray, block);
         QFETCH(QString, refusal);
         QCOMPARE(kTable.refusal(block, Size), refusal);
+    }
+
+    void thePageShowsAndCollectsEveryField()
+    {
+        FlatDlg page(kPage, nullptr, kPage.buttons);
+        QCOMPARE(page.RecordSize(), Size);
+        // A number the box cannot hold is shown at its bound and goes back as read.
+        QByteArray shown = record(42, true, "abc", 0, 2000);
+        page.SetConfig(shown.data(), shown.size());
+        QCOMPARE(page.findChild<QSpinBox*>("count")->value(), 42);
+        QVERIFY(page.findChild<QCheckBox*>("on")->isChecked());
+        QCOMPARE(page.findChild<QLineEdit*>("name")->text(), QString("abc"));
+        QCOMPARE(page.findChild<QSpinBox*>("ticks")->value(), 1000);
+        QByteArray out(Size, '\x55');
+        QCOMPARE(page.GetConfig(out.data(), out.size()), 1);
+        QCOMPARE(out, shown);
+
+        page.findChild<QSpinBox*>("count")->setValue(7);
+        page.findChild<QCheckBox*>("on")->setChecked(false);
+        page.findChild<QLineEdit*>("name")->setText(QStringLiteral("ntp1"));
+        page.findChild<QSpinBox*>("offset")->setValue(-100);
+        QCOMPARE(page.GetConfig(out.data(), out.size()), 1);
+        QCOMPARE(out, record(7, false, "ntp1", -100, 2000));
+
+        // Only a record of its size is taken or filled.
+        QByteArray other(Size + 1, '\0');
+        page.SetConfig(other.data(), other.size());
+        QCOMPARE(page.findChild<QSpinBox*>("count")->value(), 7);
+        QCOMPARE(page.GetConfig(other.data(), other.size()), 0);
+        QCOMPARE(other, QByteArray(Size + 1, '\0'));
+        // A text longer than the field cannot be typed.
+        page.findChild<QLineEdit*>("name")->setText(QStringLiteral("123456789"));
+        QCOMPARE(page.findChild<QLineEdit*>("name")->text(), QString("1234567"));
     }
 
     void theCodecCarriesTheSettingsOnly()

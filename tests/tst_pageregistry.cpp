@@ -157,6 +157,17 @@ private Q_SLOTS:
                 found = found || QLatin1String(std::unique_ptr<OrvDlg>(PageFactory::make(p.kind, nullptr))->metaObject()->className()) == QLatin1String(context);
             QVERIFY2(found, context);
         }
+        // A flat page's labels, in its table's context.
+        for (const PageInfo& p : PageRegistry::all()) {
+            if (p.fields.isEmpty())
+                continue;
+            std::unique_ptr<OrvDlg> page(PageFactory::make(p.kind, nullptr));
+            QStringList captions;
+            for (const QLabel* l : page->findChildren<QLabel*>())
+                captions << l->text();
+            for (const RecordField& f : p.fields)
+                QVERIFY2(captions.contains(QCoreApplication::translate(p.fields.labelContext, f.label)), f.name);
+        }
         // A message names a setting by its label without the unit.
         QCOMPARE(EncodeFields::labelWithoutUnit(*EncodeFields::find(EncodeFields::Stream::Local, EncodeFields::Id::BitRate)), QStringLiteral("Bit Rate"));
     }
