@@ -605,6 +605,7 @@ const PageInfo* flat(PageKind kind)
 
 bool DeviceClient::ReadFlat(const PageInfo& page, void* out, bool refresh)
 {
+    if (!PageRegistry::find(page.kind) || page.recordSize <= 0) return finishRead(false, out, m_flatCaches[0], nullptr, 0);
     Cache& cache = m_flatCaches[size_t(page.kind)];
     const int size = page.recordSize;
     if (const ReadStart start = beginRead(out, refresh, cache, size); start != ReadStart::AskDevice)
@@ -618,7 +619,7 @@ bool DeviceClient::ReadFlat(const PageInfo& page, void* out, bool refresh)
 
 bool DeviceClient::SaveFlat(const PageInfo& page, const void* record)
 {
-    if (!loggedIn() || !record) return finishWrite(false, nullptr, nullptr, 0);
+    if (!loggedIn() || !record || !PageRegistry::find(page.kind)) return finishWrite(false, nullptr, nullptr, 0);
     const bool ok = m_sdk.SetDeviceConfig(m_handle.load(), page.command, B::AllChannels, record, page.recordSize,
                                           B::TimeoutConfig);
     return finishWrite(ok, &m_flatCaches[size_t(page.kind)], record, page.recordSize);

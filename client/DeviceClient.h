@@ -81,6 +81,11 @@ public:
     // is gone, so the next ReadStorage asks the device even without refresh.
     bool RunDiskCommand(const void* record);
 
+    // A flat page's record (PageRegistry), of page.recordSize bytes: the one block of
+    // page.command, with a cache of its own; false for a page of no kind.
+    bool ReadFlat(const PageInfo& page, void* out, bool refresh);
+    bool SaveFlat(const PageInfo& page, const void* record);
+
     // The read and the save above of KIND's page (PageKind::None: false); of a flat page
     // (PageRegistry), a GetConfig and a SetConfig of its one block. A page whose Save sends
     // nothing has no save: false, and nothing goes to the device.
@@ -121,8 +126,6 @@ private:
     // Reads the blocks again into a copy of the saved record in CACHE; READ gets the copy.
     template <typename Read>
     bool readBack(void* out, Cache& cache, int size, Read read);
-    bool ReadFlat(const PageInfo& page, void* out, bool refresh);
-    bool SaveFlat(const PageInfo& page, const void* record);
     bool loggedIn() const { return m_handle.load() > 0; }
     void clearLoginTexts();
 

@@ -7,6 +7,7 @@
 #include "records/StorageRecord.h"
 #include "records/TcpIpRecord.h"
 #include "records/VersionRecord.h"
+#include "records/PageRegistry.h"
 #include "support/ClientScript.h"
 
 #include <QtTest>
@@ -402,6 +403,39 @@ private slots:
         putI32(exp, RecordPlanRecord::ChannelCount, kChannels);
         exp.replace(RecordPlanRecord::PlanBlock, RecordPlanRecord::PlanBlockSize, plan);
         QCOMPARE(rec, exp);
+    }
+
+    // A flat page's block: read whole with its own cache, written whole into that cache.
+    void flatPageReadsAndWritesItsBlock()
+    {
+        DeviceClient* c = loggedIn();
+        QVERIFY(c);
+        PageInfo page = *PageRegistry::find(PageKind::Storage);
+        page.command = 77;
+        page.recordSize = 32;
+        const QByteArray block = pattern(32, 70);
+        m_fake->script(Op::GetDeviceConfig, 77, ok(block));
+        QByteArray rec(32, char(0xAB));
+        QVERIFY(c->ReadFlat(page, rec.data(), true));
+        QCOMPARE(rec, block);
+        QVERIFY(c->ReadFlat(page, rec.data(), false));
+        QCOMPARE(describeAll(m_fake->calls()), QStringList({"GetDeviceConfig 42 77 -1 32 3000"}));
+        verifyReadBuffersZeroed();
+
+        m_fake->clearCalls();
+        m_fake->script(Op::SetDeviceConfig, 77, ok(QByteArray()));
+        const QByteArray saved = pattern(32, 71);
+        QVERIFY(c->SaveFlat(page, saved.constData()));
+        QCOMPARE(describeAll(m_fake->calls()), QStringList({"SetDeviceConfig 42 77 -1 32 3000"}));
+        QVERIFY(c->ReadFlat(page, rec.data(), false));
+        QCOMPARE(rec, saved);
+
+        m_fake->clearCalls();
+        PageInfo none = page;
+        none.kind = PageKind::None;
+        QVERIFY(!c->ReadFlat(none, rec.data(), true));
+        QVERIFY(!c->SaveFlat(none, saved.constData()));
+        QVERIFY(m_fake->calls().isEmpty());
     }
 
     void readStorage_data()
