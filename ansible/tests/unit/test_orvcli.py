@@ -41,7 +41,8 @@ import simfleet  # noqa: E402 pylint: disable=wrong-import-position,import-error
 PASSWORD = 'pa ss\'"$word;'
 
 # Records what it was given in $FAKE_LOG and answers with $FAKE_OUT_<command> (else $FAKE_OUT),
-# $FAKE_RC_<command> (else $FAKE_RC) and $FAKE_ERR; export writes $FAKE_EXPORT to its --out, and
+# $FAKE_RC_<command> (else $FAKE_RC) and $FAKE_ERR after $FAKE_SLEEP_<command> (else $FAKE_SLEEP)
+# seconds; export writes $FAKE_EXPORT to its --out, and
 # apply keeps a copy of its document as $FAKE_KEEP.
 FAKE_CLI = '''#!%s
 import json, os, sys, time
@@ -49,7 +50,7 @@ stdin = sys.stdin.read()
 command = sys.argv[1]
 with open(os.environ['FAKE_LOG'], 'a') as f:
     f.write(json.dumps({'argv': sys.argv[1:], 'stdin': stdin, 'env_password': os.environ.get('ORV_PASSWORD')}) + '\\n')
-time.sleep(float(os.environ.get('FAKE_SLEEP', '0')))
+time.sleep(float(os.environ.get('FAKE_SLEEP_' + command, os.environ.get('FAKE_SLEEP', '0'))))
 if os.environ.get('FAKE_SIGNAL'):
     os.kill(os.getpid(), 9)
 if command == 'apply' and 'FAKE_KEEP' in os.environ:
@@ -149,19 +150,19 @@ class RunCli(FakeCli):
                 self.assertIn(want_msg, r.message())
 
     def test_the_timeout_is_shared_by_the_runs_of_a_task(self):
-        self.answer(out='{"exit": 0}', FAKE_SLEEP='0.8')
-        deadline = orvcli.Deadline(2, spent=0.5)
+        self.answer(out='{"exit": 0}', FAKE_SLEEP_apply='60')
+        deadline = orvcli.Deadline(3, spent=1)
         start = time.monotonic()
         first = orvcli.run_cli(self.cli, ['export', '--out', os.devnull], params(), deadline)
         second = orvcli.run_cli(self.cli, ['apply', 'f'], params(), deadline)
         third = orvcli.run_cli(self.cli, ['apply', 'f'], params(), deadline)
         self.assertEqual(first.rc, 0)
         self.assertTrue(second.timed_out)
-        self.assertIn("the task's timeout of 2 s ran out during apply", second.message())
+        self.assertIn("the task's timeout of 3 s ran out during apply", second.message())
         self.assertTrue(third.timed_out)
         # The third is not even started, and the whole takes no longer than what was left.
         self.assertEqual(len(self.calls()), 2)
-        self.assertLess(time.monotonic() - start, 1.5 + 0.5)
+        self.assertLess(time.monotonic() - start, 2 + 1)
 
     def test_the_timeout_counts_from_the_start_of_the_task(self):
         # Without the action plugins' word (or with one not to be believed), from the start
@@ -625,13 +626,15 @@ class Modules(FakeCli):
         self.assertEqual(calls[3]['argv'][:7], ['apply', src, '--only', 'tcpip,recordplan', '--force', '--address', 'r1'])
 
     def test_the_task_timeout_bounds_every_run_together(self):
-        self.answer(0, json.dumps({'exit': 0, 'pages': []}), FAKE_SLEEP='1.5', FAKE_OUT_show=SHOW,
-                    FAKE_EXPORT=json.dumps({'settings': BEFORE}))
+        # The export takes a second of the four, so a timeout given to each run anew would
+        # end the apply no sooner than five seconds in.
+        self.answer(0, json.dumps({'exit': 0, 'pages': []}), FAKE_SLEEP_export='1', FAKE_SLEEP_apply='60',
+                    FAKE_OUT_show=SHOW, FAKE_EXPORT=json.dumps({'settings': BEFORE}))
         start = time.monotonic()
-        out = self.module('settings', self.settings(timeout=2, backup=True, backup_dir=self.dir))
-        self.assertLess(time.monotonic() - start, 2 + 1)
+        out = self.module('settings', self.settings(timeout=4, backup=True, backup_dir=self.dir))
+        self.assertLess(time.monotonic() - start, 4 + 1)
         self.assertTrue(out['failed'])
-        self.assertEqual(out['msg'], "the task's timeout of 2 s ran out during apply; the recorder may hold part of the settings")
+        self.assertEqual(out['msg'], "the task's timeout of 4 s ran out during apply; the recorder may hold part of the settings")
         self.assertTrue(out['changed'])
         self.assertEqual([c['argv'][0] for c in self.calls()], ['export', 'apply'])
 
