@@ -1,6 +1,7 @@
 // The record plan page through the console against the recorder simulator: edits on two
 // channels saved in one go and read back in a new session, the words the page does not show
-// kept, and a write the recorder refuses.
+// kept, a write the recorder refuses, a period that ends when it starts, and the channel on
+// screen kept over a Save and a Refresh.
 #include "console/OrvConsole.h"
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
@@ -151,6 +152,98 @@ private Q_SLOTS:
         QCOMPARE(page->dayView(6)->cells().cell(0, 1439), 0xFF00FF00u);
         QCOMPARE(page->dayView(6)->cells().cell(0, 1320), 0xFF00FF00u);
         QCOMPARE(page->dayView(6)->cells().cell(0, 1319), 0xFFD8E8F9u);
+    }
+
+    // A ticked period that ends when it starts records nothing: the editor refuses it as it
+    // does one that ends before it starts, with the way to record round the clock; with no
+    // record type ticked it is out of use and its times are kept as typed.
+    void periodEndingWhenItStartsIsRefused()
+    {
+        RecordPlanDlg* page = openPlanPage();
+        QVERIFY(page);
+        const QByteArray onRecorder = recorderPlan();
+        const QByteArray before = pageRecord(page);
+        QTest::mouseClick(page->findChild<QPushButton*>("settingsButton1"), Qt::LeftButton);
+        TimerSetDlg* editor = page->editor();
+        QVERIFY(editor->isVisible());
+        editor->findChild<QTimeEdit*>("start2")->setTime(QTime(10, 0));
+        editor->findChild<QTimeEdit*>("end2")->setTime(QTime(10, 0));
+        QCheckBox* regular = editor->findChild<QCheckBox*>("regular2");
+        QVERIFY(!regular->isChecked());
+        QTest::mouseClick(regular, Qt::LeftButton);
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Warning"));
+        QCOMPARE(ModalAnswer::lastShown().text,
+                 QString("Period2 ends when it starts and records nothing.\nTo record round the clock, split it at "
+                         "midnight: 10:00:00-23:59:59 on this day, 00:00:00-10:00:00 on the next day."));
+        QVERIFY(editor->isVisible()); // nothing taken: the day is as it was
+        QCoreApplication::processEvents();
+        QCOMPARE(pageRecord(page), before);
+
+        // Unticked, the period is out of use: the day is taken, its stored times kept.
+        QTest::mouseClick(regular, Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(pageRecord(page), before);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(recorderPlan(), onRecorder);
+
+        // The recorder itself stores such a period as it is, as it does one that ends before
+        // it starts; only an end past the day is refused.
+        const struct { int startHour, endHour, endMinute; bool stored; } written[] = {
+            {10, 10, 0, true}, {23, 24, 30, false}};
+        for (const auto& w : written) {
+            const QByteArray held = recorderPlan();
+            QByteArray block = held;
+            P::Period p;
+            p.flags = P::FlagAlarm;
+            p.startHour = w.startHour;
+            p.endHour = w.endHour;
+            p.endMinute = w.endMinute;
+            P::writePeriod(block.data() + P::day(3, 2) - P::PlanBlock, P::DaySize, 4, p);
+            QCOMPARE(model().setConfig(DeviceBlocks::CmdRecordPlan, -1, block) == 0, w.stored);
+            QCOMPARE(recorderPlan(), w.stored ? block : held);
+        }
+    }
+
+    // Save and Refresh keep the channel on screen, drawn from the record the recorder holds.
+    void theChannelOnScreenStays()
+    {
+        RecordPlanDlg* page = openPlanPage();
+        QVERIFY(page);
+        selectChannel(page, 5);
+        editPeriod2(page, 3, QTime(7, 0), QTime(8, 0), "alarm2"); // channel 6, Wednesday
+        QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFFF0000u);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        const QByteArray saved = recorderPlan();
+        QVERIFY(P::readPeriod(saved.constData() + P::day(5, 3) - P::PlanBlock, P::DaySize, 1).flags & P::FlagAlarm);
+        // Any queued redraw has had its turn.
+        QTest::qWait(100);
+        QCOMPARE(page->currentChannel(), 5);
+        QCOMPARE(page->findChild<QComboBox*>("channelBox")->currentIndex(), 5);
+        QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFFF0000u);
+
+        // The recorder's own change to the channel on screen shows after a Refresh.
+        QByteArray block = recorderPlan();
+        P::writePeriod(block.data() + P::day(5, 3) - P::PlanBlock, P::DaySize, 1, P::Period());
+        QCOMPARE(model().setConfig(DeviceBlocks::CmdRecordPlan, -1, block), 0);
+        QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(console()->operationRunning(), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QTest::qWait(100);
+        QCOMPARE(page->currentChannel(), 5);
+        QCOMPARE(page->findChild<QComboBox*>("channelBox")->currentIndex(), 5);
+        QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFD8E8F9u);
+        QCOMPARE(pageRecord(page).mid(P::PlanBlock), block);
     }
 
     void refusedWriteKeepsRecorderAndCache()
