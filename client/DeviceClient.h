@@ -79,6 +79,9 @@ public:
     // Sends the storage record's disk command; once sent, succeeded or not, the storage cache
     // is gone, so the next ReadStorage asks the device even without refresh.
     bool RunDiskCommand(const void* record);
+    // True when the last RunDiskCommand succeeded with the recorder's word that the work goes
+    // on after its answer (a second list's format): the disk lists still show it under way.
+    bool DiskCommandRunsOn() const { return m_diskCommandRunsOn.load(); }
 
     // The read and the save above of KIND's page (PageKind::None: false). A page whose Save
     // sends nothing has no save: false, and nothing goes to the device.
@@ -136,6 +139,7 @@ private:
     int32_t m_videoStandard = 0;
     std::atomic<int32_t> m_loginError{LoginNotTried};
     std::atomic<int32_t> m_operationResult{ResultNone};
+    std::atomic<bool> m_diskCommandRunsOn{false};
     Cache m_versionCache;
     Cache m_networkCache;
     Cache m_encodeCache;

@@ -222,7 +222,9 @@ void SimConnection::answer(const Frame& reply, const SimFaults& faults, bool cou
         return;
     }
     // The connection is the timer's context: a connection closed meanwhile sends nothing.
-    QTimer::singleShot(faults.delayMs, this, [this, reply, countsAsRequest, closeAfter] {
+    // Precise: a coarse timer (Qt's choice from two seconds on) may fire early, and a format's
+    // answer would then come before the format has ended.
+    QTimer::singleShot(faults.delayMs, Qt::PreciseTimer, this, [this, reply, countsAsRequest, closeAfter] {
         write(reply, countsAsRequest, closeAfter);
     });
 }
