@@ -1,19 +1,25 @@
 // The record plan page through the console against the recorder simulator: edits on two
 // channels saved in one go and read back in a new session, the words the page does not show
-// kept, a write the recorder refuses, a period that ends when it starts, and the channel on
-// screen kept over a Save and a Refresh.
+// kept, a write the recorder refuses, a period that ends when it starts, the channel on
+// screen kept over a Save and a Refresh, and the day views and gear buttons greyed while a
+// slow Refresh keeps the page disabled.
 #include "console/OrvConsole.h"
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "recorder-sim/RecorderSim.h"
+#include "recorder-sim/SimFaults.h"
 #include "records/DeviceBlocks.h"
 #include "records/RecordPlanRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
+#include "widgets/ColorLabel.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
+#include <QSet>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -244,6 +250,68 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QComboBox*>("channelBox")->currentIndex(), 5);
         QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFD8E8F9u);
         QCOMPARE(pageRecord(page).mid(P::PlanBlock), block);
+    }
+
+    // While a slow Refresh keeps the page disabled, its day views and gear buttons look it:
+    // the coloured bars turn to pale greys, the scale to the disabled text colour and the gear
+    // fades. Once the record is in they look as before.
+    void disabledDaysLookDisabled()
+    {
+        RecordPlanDlg* page = openPlanPage();
+        QVERIFY(page);
+        PlanDlg* sunday = page->dayView(0);
+        QWidget* gear = page->findChild<QPushButton*>("settingsButton0");
+        QVERIFY(sunday && gear);
+        QCOMPARE(sunday->cells().cell(0, 720), 0xFF00FF00u); // channel 1: regular all day
+        const QImage viewBefore = sunday->grab().toImage();
+        const QImage gearBefore = gear->grab().toImage();
+        // A point in the regular row at noon, away from the hour lines, and one on the scale's
+        // noon tick.
+        const QPoint bar(sunday->width() / 2 + 5, 22 + 4), tick(2 + 12 * (sunday->width() - 2) / 24, 18);
+        QCOMPARE(viewBefore.pixelColor(bar), QColor(0, 255, 0));
+        QCOMPARE(viewBefore.pixelColor(tick), QColor(Qt::black));
+        const auto darkest = [](const QImage& image) {
+            int least = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > 128)
+                        least = qMin(least, qGray(c.rgb()));
+                }
+            return least;
+        };
+
+        sim::SimFaults faults;
+        faults.delayMs = 1500; // well within the read's time limit
+        m_session->recorder().setFaults(faults);
+        QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(console()->operationRunning(), LoadTimeoutMs);
+        QVERIFY(!page->isEnabled());
+        const QImage viewDisabled = sunday->grab().toImage();
+        const QImage gearDisabled = gear->grab().toImage();
+        QStringList swatches; // the legend's, as they show
+        for (ColorLabel* swatch : page->findChildren<ColorLabel*>())
+            if (swatch->isVisible()) // not the hidden editor's dashes
+                swatches << swatch->grab().toImage().pixelColor(swatch->width() / 2, swatch->height() / 2).name();
+        QVERIFY(console()->operationRunning()); // still disabled when grabbed
+        const QColor barDisabled = viewDisabled.pixelColor(bar);
+        QVERIFY2(barDisabled.hsvSaturation() == 0 && barDisabled.value() > 150, qPrintable(barDisabled.name()));
+        const QColor tickDisabled = viewDisabled.pixelColor(tick);
+        QVERIFY2(tickDisabled.value() > 100, qPrintable(tickDisabled.name()));
+        QVERIFY2(darkest(gearDisabled) >= darkest(gearBefore) + 40,
+                 qPrintable(QString("%1 against %2").arg(darkest(gearDisabled)).arg(darkest(gearBefore))));
+        // Green, yellow and red as three greys.
+        QCOMPARE(swatches.size(), 3);
+        for (const QString& name : swatches)
+            QVERIFY2(QColor(name).hsvSaturation() == 0, qPrintable(swatches.join(' ')));
+        QCOMPARE(QSet<QString>(swatches.begin(), swatches.end()).size(), 3);
+
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QVERIFY(page->isEnabled());
+        QTest::qWait(100); // the queued redraw
+        QCOMPARE(sunday->grab().toImage(), viewBefore);
+        QCOMPARE(gear->grab().toImage(), gearBefore);
     }
 
     void refusedWriteKeepsRecorderAndCache()
