@@ -548,12 +548,12 @@ bool DeviceClient::SaveRecordPlan(const void* record)
 bool DeviceClient::RunDiskCommand(const void* record)
 {
     namespace S = StorageRecord;
+    m_diskCommandRunsOn.store(false);
     if (!loggedIn() || !record) return finishWrite(false, nullptr, nullptr, 0);
     const auto* rec = static_cast<const unsigned char*>(record);
     const int32_t h = m_handle.load();
     const int32_t target = RB::i32(rec, S::Size, S::TargetList);
     if (target != 0 && target != 1) return finishWrite(false, nullptr, record, S::Size);
-    m_diskCommandRunsOn.store(false);
     bool ok = m_sdk.ControlDevice(h, target == 0 ? B::CtrlDisk : B::CtrlNetDisk, rec + S::Command, B::TimeoutControl);
     // A format of a network disk goes on after the call returns; "in progress" is its success.
     if (!ok && target == 1 && RB::i32(rec, S::Size, S::CommandOperation) == B::DiskCommand::OpFormat
