@@ -75,26 +75,40 @@ Period readPeriod(const QJsonValue& v, const QString& path, JsonCheck& check)
     return out;
 }
 
-// The recorder stores a period that ends before it starts as it is, so a backup holding one
-// still restores; but it was hardly meant, and the fix (two periods) is named. The period is
-// counted by its position in the day's list, the slot a changed day writes it to.
-void warnIfReversed(const Period& period, const QString& path, int channel, int day, int position, JsonCheck& check)
+// The recorder stores a period that ends before or when it starts as it is, so a backup
+// holding one still restores; but it was hardly meant, and the fix (two periods, or another
+// end) is named. The period is counted by its position in the day's list, the slot a changed
+// day writes it to.
+void warnIfMisordered(const Period& period, const QString& path, int channel, int day, int position, JsonCheck& check)
 {
-    if (!PlanRules::endsBeforeStart(period))
+    const PlanRules::TimeFault fault = PlanRules::timeFault(period);
+    if (!PlanRules::misordered(fault))
         return;
     const QString start = startText(period);
     const QString end = endText(period);
     const QString dayName = ValueNames::dayName(day);
+    const QString nextDay = ValueNames::dayName((day + 1) % P::Days);
     // An end of 00:00:00 leaves nothing for the next day: the period was meant to run to midnight.
-    const QString fix = period.endHour == 0 && period.endMinute == 0 && period.endSecond == 0
-                            ? QStringLiteral("to record until midnight, end it at 24:00:00")
-                            : QStringLiteral("to record past midnight, split it into %1-24:00:00 on %2 and 00:00:00-%3 on %4")
-                                  .arg(start, dayName, end, ValueNames::dayName((day + 1) % P::Days));
-    check.warn(path, QStringLiteral("channel %1 %2 period %3 ends before it starts (%4-%5) and is written as it is; %6")
+    const bool endsAtMidnight = period.endHour == 0 && period.endMinute == 0 && period.endSecond == 0;
+    QString what, fix;
+    if (fault == PlanRules::TimeFault::EndsBeforeStart) {
+        what = QStringLiteral("ends before it starts");
+        fix = endsAtMidnight ? QStringLiteral("to record until midnight, end it at 24:00:00")
+                             : QStringLiteral("to record past midnight, split it into %1-24:00:00 on %2 and 00:00:00-%3 on %4")
+                                   .arg(start, dayName, end, nextDay);
+    } else {
+        what = QStringLiteral("ends when it starts");
+        fix = endsAtMidnight
+                  ? QStringLiteral("it records nothing; to record all day, end it at 24:00:00")
+                  : QStringLiteral("it records nothing; to record round the clock from %1, split it into %1-24:00:00 on "
+                                   "%2 and 00:00:00-%1 on %3, or give it another end")
+                        .arg(start, dayName, nextDay);
+    }
+    check.warn(path, QStringLiteral("channel %1 %2 period %3 %4 (%5-%6) and is written as it is; %7")
                          .arg(channel + 1)
                          .arg(dayName)
                          .arg(position + 1)
-                         .arg(start, end, fix));
+                         .arg(what, start, end, fix));
 }
 
 void writeDay(QByteArray* record, int c, int d, const QVector<Period>& periods)
@@ -173,7 +187,7 @@ void RecordPlanSettings::apply(const QJsonObject& settings, const QString& path,
                 periods << readPeriod(list.at(i), pp, check);
                 normal.append(periodJson(periods.last()));
                 if (!check.failed())
-                    warnIfReversed(periods.last(), pp, c, d, i, check);
+                    warnIfMisordered(periods.last(), pp, c, d, i, check);
             }
             // An unchanged day keeps its slots as they are, unused ones included.
             if (record && !check.failed() && decodeDay(*record, c, d) != normal)

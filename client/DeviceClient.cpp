@@ -550,6 +550,7 @@ bool DeviceClient::SaveRecordPlan(const void* record)
 bool DeviceClient::RunDiskCommand(const void* record)
 {
     namespace S = StorageRecord;
+    m_diskCommandRunsOn.store(false);
     if (!loggedIn() || !record) return finishWrite(false, nullptr, nullptr, 0);
     const auto* rec = static_cast<const unsigned char*>(record);
     const int32_t h = m_handle.load();
@@ -558,8 +559,10 @@ bool DeviceClient::RunDiskCommand(const void* record)
     bool ok = m_sdk.ControlDevice(h, target == 0 ? B::CtrlDisk : B::CtrlNetDisk, rec + S::Command, B::TimeoutControl);
     // A format of a network disk goes on after the call returns; "in progress" is its success.
     if (!ok && target == 1 && RB::i32(rec, S::Size, S::CommandOperation) == B::DiskCommand::OpFormat
-        && m_sdk.GetSdkLastError() == KV_ERR_IN_PROGRESS)
+        && m_sdk.GetSdkLastError() == KV_ERR_IN_PROGRESS) {
         ok = true;
+        m_diskCommandRunsOn.store(true);
+    }
     // Whatever the answer, the command may have changed the disks (a refusal can come after a
     // timeout), so the next storage load asks the device instead of showing the old lists.
     m_storageCache.reset();

@@ -80,6 +80,9 @@ public:
     // Sends the storage record's disk command; once sent, succeeded or not, the storage cache
     // is gone, so the next ReadStorage asks the device even without refresh.
     bool RunDiskCommand(const void* record);
+    // True when the last RunDiskCommand succeeded with the recorder's word that the work goes
+    // on after its answer (a second list's format): the disk lists still show it under way.
+    bool DiskCommandRunsOn() const { return m_diskCommandRunsOn.load(); }
 
     // A flat page's record (PageRegistry), of page.recordSize bytes: the one block of
     // page.command, with a cache of its own; false for a page of no kind.
@@ -143,6 +146,7 @@ private:
     int32_t m_videoStandard = 0;
     std::atomic<int32_t> m_loginError{LoginNotTried};
     std::atomic<int32_t> m_operationResult{ResultNone};
+    std::atomic<bool> m_diskCommandRunsOn{false};
     Cache m_versionCache;
     Cache m_networkCache;
     Cache m_encodeCache;

@@ -182,6 +182,7 @@ void ConsoleSession::workerPageOperation(int state)
                 // shows that, and the console says where it differs.
                 QByteArray back(PageRegistry::recordSize(kind), '\0');
                 if (client->readBackPage(kind, back.data())) {
+                    request->runsOn = save == PageSave::DiskCommand && client->DiskCommandRunsOn();
                     request->sent = std::move(request->record);
                     request->record = std::move(back);
                     putFinished(std::move(request));

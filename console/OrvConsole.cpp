@@ -668,7 +668,7 @@ void OrvConsole::showItem(int id, bool load)
 }
 
 void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent,
-                                 const QByteArray& stored)
+                                 const QByteArray& stored, bool runsOn)
 {
     if (!m_saveOutcome) {
         m_saveOutcome = new StatusLine(this);
@@ -700,7 +700,10 @@ void OrvConsole::showSaveOutcome(PageKind kind, const QByteArray& before, const 
         text = lines.size() == 1 ? lines.first() : tr("%1 (and %2 more)").arg(lines.first()).arg(lines.size() - 1);
         adapted = true;
     } else {
-        text = PageRegistry::save(kind) == PageSave::DiskCommand ? tr("Done") : tr("Saved");
+        OrvDlg* page = pageFor(kind);
+        const QString own = page ? page->savedText(sent, runsOn) : QString();
+        text = !own.isEmpty() ? own : PageRegistry::save(kind) == PageSave::DiskCommand ? tr("Done") : tr("Saved");
+        adapted = runsOn; // still under way: it stays until the next step
         lines << text;
     }
     m_outcomeText = lines.join(QLatin1Char('\n'));
@@ -971,7 +974,11 @@ void OrvConsole::save_config()
             disk = QByteArray(size, '\0');
             diskResult = m_current->GetConfig(disk.data(), size);
         }
-        const void* command = diskResult == 1 ? disk.constData() : nullptr;
+        if (diskResult != 1) { // nothing to send: no question about it
+            showError(tr("Please select operate param!"));
+            return;
+        }
+        const void* command = disk.constData();
         QPointer<OrvConsole> alive(this);
         const int answer = KvMessageBox::ShowMessage(this, tr("Warning"), DiskQuestion::text(command, disk.size()),
                                                      ButtonYes | ButtonNo, ButtonNo);
@@ -1006,7 +1013,8 @@ void OrvConsole::save_config()
     }
     lockForOperation();
     m_saveRunning = save != PageSave::None;
-    startBusy(OperationPollMs, save == PageSave::None ? tr("Reading\u2026") : tr("Saving\u2026"));
+    const QString doing = m_current && save != PageSave::None ? m_current->savingText(request->record) : QString();
+    startBusy(OperationPollMs, save == PageSave::None ? tr("Reading\u2026") : !doing.isEmpty() ? doing : tr("Saving\u2026"));
     m_session->request(StateSave, std::move(request));
 }
 
@@ -1097,7 +1105,7 @@ void OrvConsole::pollOperation()
             handOver(*finished);
         const bool readBack = finished && !finished->sent.isEmpty();
         if (readBack) {
-            showSaveOutcome(finished->kind, finished->before, finished->sent, finished->record);
+            showSaveOutcome(finished->kind, finished->before, finished->sent, finished->record, finished->runsOn);
         } else if (sentKind != PageKind::None) {
             m_shown[int(sentKind)] = sent; // what was saved is what the page now has
             m_held[int(sentKind)] = sent;

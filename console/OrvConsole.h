@@ -128,8 +128,10 @@ private:
     // The tree's item of the current item ID.
     QModelIndex currentItemIndex() const;
     void selectCurrentItem();
-    // After a save read back: "Saved", or which settings the recorder stored differently.
-    void showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent, const QByteArray& stored);
+    // After a save read back: "Saved" or the page's own words (RUNSON: the recorder goes on
+    // with the work), or which settings the recorder stored differently.
+    void showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent, const QByteArray& stored,
+                         bool runsOn);
     void hideSaveOutcome();
     // Along the page's button strip, from the tree's edge to the page's first button.
     void placeSaveOutcome();

@@ -23,6 +23,7 @@ struct PageRequest
     bool connected = true;
     QByteArray before;        // for a save: what the recorder held when the page was shown
     bool partlyApplied = false; // a failed save that still changed the recorder; record is what it holds
+    bool runsOn = false;      // a disk command the recorder goes on with after its answer
 };
 
 #endif

@@ -135,6 +135,16 @@ bool OrvDlg::clickFocusedButton(QWidget* scope)
     return true;
 }
 
+QString OrvDlg::savingText(const QByteArray&) const
+{
+    return QString();
+}
+
+QString OrvDlg::savedText(const QByteArray&, bool) const
+{
+    return QString();
+}
+
 int OrvDlg::collectQuietly(void* out, int size)
 {
     m_quiet = true;

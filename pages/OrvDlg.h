@@ -3,7 +3,9 @@
 
 #include "widgets/DropShadowWidget.h"
 
+class QByteArray;
 class QPushButton;
+class QString;
 class QVBoxLayout;
 
 // Base of every configuration page: a content area the page fills, an optional button row
@@ -35,6 +37,12 @@ public:
     int collectQuietly(void* out, int size);
     // Size in bytes of the record this page takes.
     virtual int RecordSize() const = 0;
+    // What the console's waiting line says while RECORD, as GetConfig handed it over, is being
+    // saved; empty for the console's own "Saving\u2026".
+    virtual QString savingText(const QByteArray& record) const;
+    // What the outcome line says once the recorder took SENT; RUNSON: it said that it goes on
+    // with the work after its answer. Empty for the console's own "Saved" or "Done".
+    virtual QString savedText(const QByteArray& sent, bool runsOn) const;
 
     QPushButton* refreshButton() const { return m_refreshButton; }
     QPushButton* saveButton() const { return m_saveButton; }

@@ -6,6 +6,7 @@
 #include "records/DeviceBlocks.h"
 #include "records/EncodeFields.h"
 #include "records/EncodeLayout.h"
+#include "records/PlanRules.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
 #include "records/TcpIpFields.h"
@@ -331,8 +332,8 @@ QString BlockValidator::recordPlan(const QByteArray& block)
                     why = bad->part == P::PeriodPart::Types   ? "unknown record type"
                         : bad->part == P::PeriodPart::Start ? "start time out of range"
                                                             : "end time out of range";
-                else if (v.endHour == 24 && (v.endMinute != 0 || v.endSecond != 0))
-                    why = "end after 24:00:00";
+                else if (PlanRules::timeFault(v) == PlanRules::TimeFault::EndPastDay)
+                    why = "end after 24:00:00"; // the other faults of the times are stored as they are
                 if (why)
                     return QStringLiteral("channel %1 day %2 period %3: %4").arg(c).arg(d).arg(p).arg(QLatin1String(why));
             }

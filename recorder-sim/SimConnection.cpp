@@ -142,7 +142,7 @@ void SimConnection::handle(const Frame& frame, const SimFaults& faults)
         const Frame reply = m_requests->answer(frame, faults, &workMs);
         SimFaults timing = faults;
         timing.delayMs += workMs;
-        answer(reply, timing, true, false);
+        answer(reply, timing, true, false, workMs > 0);
         return;
     }
     answer(frame.reply(KV_ERR_UNSUPPORTED), faults, false, false);
@@ -213,7 +213,8 @@ void SimConnection::checkProof(const Frame& frame, const LoginMessages::Auth& au
     answer(frame.reply(KV_LOGIN_OK, m_model.loginInfo()), faults, false, false);
 }
 
-void SimConnection::answer(const Frame& reply, const SimFaults& faults, bool countsAsRequest, bool closeAfter)
+void SimConnection::answer(const Frame& reply, const SimFaults& faults, bool countsAsRequest, bool closeAfter,
+                           bool workDone)
 {
     if (closeAfter)
         m_closePending = true;
@@ -222,9 +223,13 @@ void SimConnection::answer(const Frame& reply, const SimFaults& faults, bool cou
         return;
     }
     // The connection is the timer's context: a connection closed meanwhile sends nothing.
-    QTimer::singleShot(faults.delayMs, this, [this, reply, countsAsRequest, closeAfter] {
-        write(reply, countsAsRequest, closeAfter);
-    });
+    const auto send = [this, reply, countsAsRequest, closeAfter] { write(reply, countsAsRequest, closeAfter); };
+    // Work done is timed precisely: a coarse timer (Qt's choice from two seconds on) may fire
+    // early, and a format's answer would then come before the format has ended.
+    if (workDone)
+        QTimer::singleShot(faults.delayMs, Qt::PreciseTimer, this, send);
+    else
+        QTimer::singleShot(faults.delayMs, this, send);
 }
 
 void SimConnection::write(const Frame& reply, bool countsAsRequest, bool closeAfter)

@@ -72,7 +72,10 @@ private:
     // Checks the proof once the login guard lets it, then answers.
     void checkProof(const KvProto::Frame& frame, const KvProto::LoginMessages::Auth& auth);
     // Sends now or after the configured delay; closeAfter ends the connection once sent.
-    void answer(const KvProto::Frame& reply, const SimFaults& faults, bool countsAsRequest, bool closeAfter);
+    // WORKDONE: the delay includes the work the request started (a format), which the answer
+    // must not precede.
+    void answer(const KvProto::Frame& reply, const SimFaults& faults, bool countsAsRequest, bool closeAfter,
+                bool workDone = false);
     void write(const KvProto::Frame& reply, bool countsAsRequest, bool closeAfter);
     void endSession();
 

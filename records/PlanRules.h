@@ -50,16 +50,28 @@ QString describeDay(int d, const void* day, int daySize);
 RecordPlanRecord::Period collected(const RecordPlanRecord::Period& stored, int flags, const QTime& start,
                                    const QTime& end);
 
-// True when the period's end comes before its start within the day: the recorder takes it as
-// it is and the day view paints the hours between the two, the opposite of what was meant.
-// An end of 24:00:00 is the end of the day; equal times are not reversed. Inline so that the
-// command-line tool can share the rule without the page's objects.
-inline bool endsBeforeStart(const RecordPlanRecord::Period& period)
+// What is wrong with a period's times beyond each field's range: an end of 24 with minutes or
+// seconds, which the recorder refuses; an end before the start, which it stores as it is and
+// the day view paints as the hours between the two, the opposite of what was meant; an end
+// equal to the start, stored too, which records nothing. An end of 24:00:00 is the end of the
+// day. Whether the period is in use is the caller's to weigh. Inline so that the command-line
+// tool and the simulator share the rule without the page's objects.
+enum class TimeFault { None, EndPastDay, EndsBeforeStart, EndsAtStart };
+inline TimeFault timeFault(const RecordPlanRecord::Period& period)
 {
+    if (period.endHour == 24 && (period.endMinute != 0 || period.endSecond != 0))
+        return TimeFault::EndPastDay;
     // Widened: a device value may be any 32-bit number.
     const auto seconds = [](long long h, long long m, long long s) { return h * 3600 + m * 60 + s; };
-    return seconds(period.endHour, period.endMinute, period.endSecond)
-        < seconds(period.startHour, period.startMinute, period.startSecond);
+    const long long start = seconds(period.startHour, period.startMinute, period.startSecond);
+    const long long end = seconds(period.endHour, period.endMinute, period.endSecond);
+    return end < start ? TimeFault::EndsBeforeStart : end == start ? TimeFault::EndsAtStart : TimeFault::None;
+}
+
+// True for the two faults the recorder stores as they are, but the user hardly meant.
+inline bool misordered(TimeFault fault)
+{
+    return fault == TimeFault::EndsBeforeStart || fault == TimeFault::EndsAtStart;
 }
 
 // The edited day's own bit, plus the bit of every ticked day box (bit 0 Sunday).

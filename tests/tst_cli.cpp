@@ -555,7 +555,7 @@ private Q_SLOTS:
         }
     }
 
-    // A period that ends before it starts is named on standard error, once, before any
+    // A period that ends before or when it starts is named on standard error, once, before any
     // connection: the document is still good, so nothing else is said about it.
     void reversedPeriodsAreWarned_data()
     {
@@ -580,7 +580,15 @@ private Q_SLOTS:
                                      << "channel 3 fri period 2 ends before it starts (20:00:00-00:00:00) and is written as it "
                                         "is; to record until midnight, end it at 24:00:00";
         QTest::newRow("to 24:00:00") << "sun" << "20:00:00" << "24:00:00" << "" << "";
-        QTest::newRow("equal times") << "sun" << "08:00:00" << "08:00:00" << "" << "";
+        // Ending when it starts, a period records nothing.
+        QTest::newRow("equal times") << "sun" << "08:00:00" << "08:00:00" << ""
+                                     << "channel 3 sun period 2 ends when it starts (08:00:00-08:00:00) and is written as it "
+                                        "is; it records nothing; to record round the clock from 08:00:00, split it into "
+                                        "08:00:00-24:00:00 on sun and 00:00:00-08:00:00 on mon, or give it another end";
+        QTest::newRow("equal at midnight") << "sat" << "00:00" << "00:00:00" << "recordplan"
+                                           << "channel 3 sat period 2 ends when it starts (00:00:00-00:00:00) and is "
+                                              "written as it is; it records nothing; to record all day, end it at 24:00:00";
+        QTest::newRow("one second long") << "tue" << "08:00:00" << "08:00:01" << "" << "";
         QTest::newRow("record plan not asked for") << "mon" << "22:00:00" << "06:00:00" << "encode,tcpip" << "";
     }
 

@@ -326,6 +326,8 @@ private slots:
         putI32(rec, StorageRecord::CommandOperation, operation);
         QCOMPARE(c->RunDiskCommand(rec.constData()), expOk);
         QCOMPARE(c->GetError(1), expOk ? 0 : 1);
+        // Only a format the recorder goes on with after its answer runs on.
+        QCOMPARE(c->DiskCommandRunsOn(), expOk && lastError == 2 && result == 0);
         QCOMPARE(describeAll(m_fake->calls()), expCalls);
         if (!expCalls.isEmpty())
             QCOMPARE(m_fake->calls()[0].data, rec.mid(StorageRecord::Command, B::DiskCommandSize));

@@ -392,15 +392,16 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("disk"); // empty: the restart question alone
+        QTest::addColumn<QString>("running"); // the console's waiting line while it runs
         const QByteArray two = twoLists().bytes;
-        QTest::newRow("second list's disk") << two << 2 << "formatBox" << "Disk-3";
-        QTest::newRow("first list's second disk") << two << 1 << "formatBox" << "Disk-2";
-        QTest::newRow("first disk") << two << 0 << "formatBox" << "Disk-1";
+        QTest::newRow("second list's disk") << two << 2 << "formatBox" << "Disk-3" << "Formatting Disk-3\u2026";
+        QTest::newRow("first list's second disk") << two << 1 << "formatBox" << "Disk-2" << "Formatting Disk-2\u2026";
+        QTest::newRow("first disk") << two << 0 << "formatBox" << "Disk-1" << "Formatting Disk-1\u2026";
         QTest::newRow("last of two full lists") << Record().fullList(0, 1, 256).fullList(1, 1, 256).bytes << 511
-                                                << "formatBox" << "Disk-512";
-        QTest::newRow("read/write") << two << 2 << "readWriteBox" << "";
-        QTest::newRow("read only") << two << 0 << "readOnlyBox" << "";
-        QTest::newRow("redundant") << two << 1 << "redundantBox" << "";
+                                                << "formatBox" << "Disk-512" << "Formatting Disk-512\u2026";
+        QTest::newRow("read/write") << two << 2 << "readWriteBox" << "" << "Setting Disk-3 to Read/Write\u2026";
+        QTest::newRow("read only") << two << 0 << "readOnlyBox" << "" << "Setting Disk-1 to Read Only\u2026";
+        QTest::newRow("redundant") << two << 1 << "redundantBox" << "" << "Setting Disk-2 to Redundant\u2026";
     }
 
     void questionBeforeTheCommand()
@@ -409,6 +410,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, box);
         QFETCH(QString, disk);
+        QFETCH(QString, running);
         Page p;
         p.page->SetConfig(record.data(), record.size());
         QVERIFY(QMetaObject::invokeMethod(p.page, "onClickedItem", Q_ARG(int, row), Q_ARG(int, 0)));
@@ -426,6 +428,13 @@ private slots:
         QCOMPARE(DiskQuestion::text(nullptr, S::Size), RestartQuestion);
         QVERIFY(!DiskQuestion::erases(nullptr, S::Size));
         QVERIFY(!DiskQuestion::erases(out.constData(), S::Size - 1));
+        // The words around the command: what runs, and that a format goes on on the recorder.
+        QCOMPARE(p.page->savingText(out), running);
+        QCOMPARE(p.page->savedText(out, false), QString());
+        QCOMPARE(p.page->savedText(out, true),
+                 disk.isEmpty() ? QString()
+                                : "The recorder is still formatting " + disk + "; Refresh shows the disk when it is done.");
+        QCOMPARE(p.page->savingText(QByteArray()), QString());
     }
 
     void unansweredListAddsNoRows_data()

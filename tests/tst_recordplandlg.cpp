@@ -227,13 +227,14 @@ void TestRecordPlanDlg::channelList()
     // Editing it stays inside the record.
     QTest::mouseClick(p.settings(6), Qt::LeftButton);
     QVERIFY(p.editor()->isVisible());
+    p.inEditor<QTimeEdit>("end3")->setTime(QTime(6, 0));
     p.inEditor<QCheckBox>("alarm3")->setChecked(true);
     QTest::mouseClick(p.inEditor<QCheckBox>("allBox"), Qt::LeftButton);
     QTest::mouseClick(p.inEditor<QPushButton>("saveButton"), Qt::LeftButton);
     QTRY_COMPARE(P::period(p.get().constData(), P::Size, items - 1, 0, 2).flags, P::FlagAlarm);
     // Saturday's periods, with the new one, on every day of that channel only.
     QByteArray expected = r;
-    P::setPeriod(expected.data(), expected.size(), items - 1, 6, 2, period(P::FlagAlarm, 0, 0, 0, 0));
+    P::setPeriod(expected.data(), expected.size(), items - 1, 6, 2, period(P::FlagAlarm, 0, 0, 6, 0));
     for (int d = 0; d < 6; ++d)
         std::memcpy(expected.data() + P::day(items - 1, d), expected.constData() + P::day(items - 1, 6), P::DaySize);
     QCOMPARE(p.get(), expected);
@@ -396,15 +397,24 @@ void TestRecordPlanDlg::setConfigDropsEdits()
     p.channels()->setCurrentIndex(2);
     QTRY_COMPARE(p.page->currentChannel(), 2);
     QTest::mouseClick(p.settings(0), Qt::LeftButton);
+    p.inEditor<QTimeEdit>("end6")->setTime(QTime(1, 0));
     p.inEditor<QCheckBox>("alarm6")->setChecked(true);
     QTest::mouseClick(p.inEditor<QPushButton>("saveButton"), Qt::LeftButton);
     QTRY_VERIFY(p.get() != r);
+    QCOMPARE(p.page->dayView(0)->cells().cell(2, 30), Red);
+    // The edits go; the channel on screen stays, drawn from the new record.
     p.set(r);
-    QTRY_COMPARE(p.page->currentChannel(), 0);
-    QCOMPARE(p.channels()->currentIndex(), 0);
+    QTRY_COMPARE(p.page->currentChannel(), 2);
+    QCOMPARE(p.channels()->currentIndex(), 2);
     QCOMPARE(p.get(), r);
     QString why;
-    QVERIFY2(p.showsChannel(r, 0, &why), qPrintable(why));
+    QVERIFY2(p.showsChannel(r, 2, &why), qPrintable(why));
+    // A record with fewer channels shows its first.
+    QByteArray fewer = record(2);
+    p.set(fewer);
+    QTRY_COMPARE(p.page->currentChannel(), 0);
+    QCOMPARE(p.channels()->currentIndex(), 0);
+    QVERIFY2(p.showsChannel(fewer, 0, &why), qPrintable(why));
 }
 
 QTEST_MAIN(TestRecordPlanDlg)

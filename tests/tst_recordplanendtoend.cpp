@@ -1,18 +1,25 @@
 // The record plan page through the console against the recorder simulator: edits on two
 // channels saved in one go and read back in a new session, the words the page does not show
-// kept, and a write the recorder refuses.
+// kept, a write the recorder refuses, a period that ends when it starts, the channel on
+// screen kept over a Save and a Refresh, and the day views and gear buttons greyed while a
+// slow Refresh keeps the page disabled.
 #include "console/OrvConsole.h"
 #include "pages/recordplan/PlanDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "recorder-sim/RecorderSim.h"
+#include "recorder-sim/SimFaults.h"
 #include "records/DeviceBlocks.h"
 #include "records/RecordPlanRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
 #include "support/SimSession.h"
+#include "widgets/ColorLabel.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
+#include <QSet>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -151,6 +158,160 @@ private Q_SLOTS:
         QCOMPARE(page->dayView(6)->cells().cell(0, 1439), 0xFF00FF00u);
         QCOMPARE(page->dayView(6)->cells().cell(0, 1320), 0xFF00FF00u);
         QCOMPARE(page->dayView(6)->cells().cell(0, 1319), 0xFFD8E8F9u);
+    }
+
+    // A ticked period that ends when it starts records nothing: the editor refuses it as it
+    // does one that ends before it starts, with the way to record round the clock; with no
+    // record type ticked it is out of use and its times are kept as typed.
+    void periodEndingWhenItStartsIsRefused()
+    {
+        RecordPlanDlg* page = openPlanPage();
+        QVERIFY(page);
+        const QByteArray onRecorder = recorderPlan();
+        const QByteArray before = pageRecord(page);
+        QTest::mouseClick(page->findChild<QPushButton*>("settingsButton1"), Qt::LeftButton);
+        TimerSetDlg* editor = page->editor();
+        QVERIFY(editor->isVisible());
+        editor->findChild<QTimeEdit*>("start2")->setTime(QTime(10, 0));
+        editor->findChild<QTimeEdit*>("end2")->setTime(QTime(10, 0));
+        QCheckBox* regular = editor->findChild<QCheckBox*>("regular2");
+        QVERIFY(!regular->isChecked());
+        QTest::mouseClick(regular, Qt::LeftButton);
+        ModalAnswer::clickButtonLater("Ok");
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Warning"));
+        QCOMPARE(ModalAnswer::lastShown().text,
+                 QString("Period2 ends when it starts and records nothing.\nTo record round the clock, split it at "
+                         "midnight: 10:00:00-23:59:59 on this day, 00:00:00-10:00:00 on the next day."));
+        QVERIFY(editor->isVisible()); // nothing taken: the day is as it was
+        QCoreApplication::processEvents();
+        QCOMPARE(pageRecord(page), before);
+
+        // Unticked, the period is out of use: the day is taken, its stored times kept.
+        QTest::mouseClick(regular, Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(pageRecord(page), before);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        QCOMPARE(recorderPlan(), onRecorder);
+
+        // The recorder itself stores such a period as it is, as it does one that ends before
+        // it starts; only an end past the day is refused.
+        const struct { int startHour, endHour, endMinute; bool stored; } written[] = {
+            {10, 10, 0, true}, {23, 24, 30, false}};
+        for (const auto& w : written) {
+            const QByteArray held = recorderPlan();
+            QByteArray block = held;
+            P::Period p;
+            p.flags = P::FlagAlarm;
+            p.startHour = w.startHour;
+            p.endHour = w.endHour;
+            p.endMinute = w.endMinute;
+            P::writePeriod(block.data() + P::day(3, 2) - P::PlanBlock, P::DaySize, 4, p);
+            QCOMPARE(model().setConfig(DeviceBlocks::CmdRecordPlan, -1, block) == 0, w.stored);
+            QCOMPARE(recorderPlan(), w.stored ? block : held);
+        }
+    }
+
+    // Save and Refresh keep the channel on screen, drawn from the record the recorder holds.
+    void theChannelOnScreenStays()
+    {
+        RecordPlanDlg* page = openPlanPage();
+        QVERIFY(page);
+        selectChannel(page, 5);
+        editPeriod2(page, 3, QTime(7, 0), QTime(8, 0), "alarm2"); // channel 6, Wednesday
+        QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFFF0000u);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        const QByteArray saved = recorderPlan();
+        QVERIFY(P::readPeriod(saved.constData() + P::day(5, 3) - P::PlanBlock, P::DaySize, 1).flags & P::FlagAlarm);
+        // Any queued redraw has had its turn.
+        QTest::qWait(100);
+        QCOMPARE(page->currentChannel(), 5);
+        QCOMPARE(page->findChild<QComboBox*>("channelBox")->currentIndex(), 5);
+        QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFFF0000u);
+
+        // The recorder's own change to the channel on screen shows after a Refresh.
+        QByteArray block = recorderPlan();
+        P::writePeriod(block.data() + P::day(5, 3) - P::PlanBlock, P::DaySize, 1, P::Period());
+        QCOMPARE(model().setConfig(DeviceBlocks::CmdRecordPlan, -1, block), 0);
+        QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(console()->operationRunning(), LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QTest::qWait(100);
+        QCOMPARE(page->currentChannel(), 5);
+        QCOMPARE(page->findChild<QComboBox*>("channelBox")->currentIndex(), 5);
+        QCOMPARE(page->dayView(3)->cells().cell(2, 420), 0xFFD8E8F9u);
+        QCOMPARE(pageRecord(page).mid(P::PlanBlock), block);
+    }
+
+    // While a slow Refresh keeps the page disabled, its day views and gear buttons look it:
+    // the coloured bars turn to pale greys, the scale to the disabled text colour and the gear
+    // fades. Once the record is in they look as before.
+    void disabledDaysLookDisabled()
+    {
+        RecordPlanDlg* page = openPlanPage();
+        QVERIFY(page);
+        PlanDlg* sunday = page->dayView(0);
+        QWidget* gear = page->findChild<QPushButton*>("settingsButton0");
+        QVERIFY(sunday && gear);
+        QCOMPARE(sunday->cells().cell(0, 720), 0xFF00FF00u); // channel 1: regular all day
+        const QImage viewBefore = sunday->grab().toImage();
+        const QImage gearBefore = gear->grab().toImage();
+        // A point in the regular row at noon, away from the hour lines, and one on the scale's
+        // noon tick.
+        const QPoint bar(sunday->width() / 2 + 5, 22 + 4), tick(2 + 12 * (sunday->width() - 2) / 24, 18);
+        QCOMPARE(viewBefore.pixelColor(bar), QColor(0, 255, 0));
+        QCOMPARE(viewBefore.pixelColor(tick), QColor(Qt::black));
+        const auto darkest = [](const QImage& image) {
+            int least = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > 128)
+                        least = qMin(least, qGray(c.rgb()));
+                }
+            return least;
+        };
+
+        sim::SimFaults faults;
+        faults.delayMs = 1500; // well within the read's time limit
+        m_session->recorder().setFaults(faults);
+        QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(console()->operationRunning(), LoadTimeoutMs);
+        QVERIFY(!page->isEnabled());
+        const QImage viewDisabled = sunday->grab().toImage();
+        const QImage gearDisabled = gear->grab().toImage();
+        QStringList swatches; // the legend's, as they show
+        for (ColorLabel* swatch : page->findChildren<ColorLabel*>())
+            if (swatch->isVisible()) // not the hidden editor's dashes
+                swatches << swatch->grab().toImage().pixelColor(swatch->width() / 2, swatch->height() / 2).name();
+        QVERIFY(console()->operationRunning()); // still disabled when grabbed
+        const QColor barDisabled = viewDisabled.pixelColor(bar);
+        QVERIFY2(barDisabled.hsvSaturation() == 0 && barDisabled.value() > 150, qPrintable(barDisabled.name()));
+        const QColor tickDisabled = viewDisabled.pixelColor(tick);
+        QVERIFY2(tickDisabled.value() > 100, qPrintable(tickDisabled.name()));
+        QVERIFY2(darkest(gearDisabled) >= darkest(gearBefore) + 40,
+                 qPrintable(QString("%1 against %2").arg(darkest(gearDisabled)).arg(darkest(gearBefore))));
+        // Green, yellow and red as three greys.
+        QCOMPARE(swatches.size(), 3);
+        for (const QString& name : swatches)
+            QVERIFY2(QColor(name).hsvSaturation() == 0, qPrintable(swatches.join(' ')));
+        QCOMPARE(QSet<QString>(swatches.begin(), swatches.end()).size(), 3);
+
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+        QVERIFY(page->isEnabled());
+        QTest::qWait(100); // the queued redraw
+        QCOMPARE(sunday->grab().toImage(), viewBefore);
+        QCOMPARE(gear->grab().toImage(), gearBefore);
     }
 
     void refusedWriteKeepsRecorderAndCache()

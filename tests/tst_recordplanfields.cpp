@@ -4,6 +4,7 @@
 #include "cli/RecordPlanSettings.h"
 #include "cli/ValueNames.h"
 #include "recorder-sim/BlockValidator.h"
+#include "records/PlanRules.h"
 #include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
 #include "support/ManualPage.h"
@@ -140,6 +141,42 @@ private Q_SLOTS:
         QCOMPARE(refusal(v), QString());
         v.endSecond = 1;
         QVERIFY(refusal(v).endsWith(QLatin1String("end after 24:00:00")));
+    }
+
+    // The faults of a period's times beyond the fields' ranges are one rule, which the editor,
+    // the tool and the recorder's check share: the recorder refuses only an end past the day
+    // and stores the others as they are.
+    void theTimesFaultsAreOneRule_data()
+    {
+        QTest::addColumn<QList<int>>("times"); // start h, m, s, end h, m, s
+        QTest::addColumn<int>("fault");
+        using F = PlanRules::TimeFault;
+        QTest::newRow("in order") << QList<int>{8, 0, 0, 9, 0, 0} << int(F::None);
+        QTest::newRow("one second") << QList<int>{8, 0, 0, 8, 0, 1} << int(F::None);
+        QTest::newRow("to the end of the day") << QList<int>{23, 59, 59, 24, 0, 0} << int(F::None);
+        QTest::newRow("past the day") << QList<int>{8, 0, 0, 24, 0, 1} << int(F::EndPastDay);
+        QTest::newRow("reversed") << QList<int>{22, 0, 0, 6, 0, 0} << int(F::EndsBeforeStart);
+        QTest::newRow("reversed by a second") << QList<int>{8, 0, 1, 8, 0, 0} << int(F::EndsBeforeStart);
+        QTest::newRow("equal") << QList<int>{10, 0, 0, 10, 0, 0} << int(F::EndsAtStart);
+        QTest::newRow("equal at midnight") << QList<int>{0, 0, 0, 0, 0, 0} << int(F::EndsAtStart);
+        QTest::newRow("equal with seconds") << QList<int>{10, 20, 30, 10, 20, 30} << int(F::EndsAtStart);
+    }
+
+    void theTimesFaultsAreOneRule()
+    {
+        QFETCH(QList<int>, times);
+        QFETCH(int, fault);
+        P::Period v;
+        v.flags = P::FlagMotion;
+        v.startHour = times[0]; v.startMinute = times[1]; v.startSecond = times[2];
+        v.endHour = times[3]; v.endMinute = times[4]; v.endSecond = times[5];
+        QCOMPARE(int(PlanRules::timeFault(v)), fault);
+        const bool misordered = fault == int(PlanRules::TimeFault::EndsBeforeStart)
+                                || fault == int(PlanRules::TimeFault::EndsAtStart);
+        QCOMPARE(PlanRules::misordered(PlanRules::timeFault(v)), misordered);
+        const bool refused = fault == int(PlanRules::TimeFault::EndPastDay);
+        QCOMPARE(refusal(v).endsWith(QLatin1String("end after 24:00:00")), refused);
+        QCOMPARE(refusal(v).isEmpty(), !refused);
     }
 
     // What the document writes for a period reaches the period's words, and a time the

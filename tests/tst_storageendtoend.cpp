@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QRegularExpression>
@@ -242,23 +243,96 @@ private Q_SLOTS:
         QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 1);
     }
 
+    // With nothing to send there is no restart to ask about: the console says so first.
     void noOperationChosenIsReported()
     {
         startSim("local8");
         OrvConsole* console = openStoragePage();
         QVERIFY(console);
         const QByteArray before = simList(0);
-        clickRow(0);
+        for (const bool rowChosen : {true, false}) {
+            if (rowChosen)
+                clickRow(0);
+            else
+                refresh(); // no disk selected either
+            ModalAnswer::reset();
+            ModalAnswer::clickButtonLater("Ok");
+            QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
+            QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+            QCOMPARE(ModalAnswer::shownCount(), 1);
+            QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+            QCOMPARE(ModalAnswer::lastShown().text, QString("Please select operate param!"));
+            QVERIFY(!console->operationRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console), LoadTimeoutMs);
+            QTest::qWait(1500); // a request that should not exist gets the worker's tick
+            QCOMPARE(simList(0), before);
+            QCOMPARE(ModalAnswer::shownCount(), 1);
+        }
+    }
+
+    // The waiting line says what runs, and once the recorder has answered the page shows the
+    // disks as they are after the command: a format answered when done shows the formatted
+    // disk; one the recorder goes on with says so, and a Refresh after it shows it done.
+    void waitingAndOutcomeSayWhatRuns_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("formatMs");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("after"); // the row once the command has finished
+        // Above two seconds the recorder's answer once came before the format's end.
+        QTest::newRow("format, answered when done") << "local8" << 3000 << 0 << "formatBox" << "Formatting Disk-1\u2026"
+                                                    << "Done" << QStringList({"Disk-1", "Run", "1907729/1907729MB"});
+        QTest::newRow("read only") << "local8" << FormatMs << 1 << "readOnlyBox" << "Setting Disk-2 to Read Only\u2026"
+                                   << "Done" << QStringList({"Disk-2", "Sleep", "3815458/3815458MB"});
+        QTest::newRow("format going on") << "hybrid" << 5000 << 1 << "formatBox" << "Formatting Disk-2\u2026"
+                                         << "The recorder is still formatting Disk-2; Refresh shows the disk when it is done."
+                                         << QStringList({"Disk-2", "Run", "7630916/7630916MB"});
+    }
+
+    void waitingAndOutcomeSayWhatRuns()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, formatMs);
+        QFETCH(int, row);
+        QFETCH(QString, operation);
+        QFETCH(QString, running);
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, after);
+        SimSession::Options options;
+        options.formatTimeMs = formatMs;
+        m_session = std::make_unique<SimSession>(options);
+        QString error;
+        QVERIFY2(m_session->start(profile, &error), qPrintable(error));
+        OrvConsole* console = openStoragePage();
+        QVERIFY(console);
+        clickRow(row);
+        QTest::mouseClick(box(qPrintable(operation)), Qt::LeftButton);
         ModalAnswer::clickButtonLater("Yes");
-        ModalAnswer::clickButtonLater("Ok");
         QTest::mouseClick(page()->controlButton(), Qt::LeftButton);
         QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
-        QCOMPARE(ModalAnswer::shownCount(), 2);
-        checkWarning(ModalAnswer::shown().at(0));
-        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Please select operate param!"));
-        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console), LoadTimeoutMs);
-        QCOMPARE(simList(0), before);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
+        // The waiting line's last words, which it keeps when hidden (before, "Reading…").
+        auto* busy = console->findChild<QLabel*>("busyText");
+        QVERIFY(busy);
+        QCOMPARE(busy->text(), running);
+        QCOMPARE(ModalAnswer::shownCount(), 1);
+        auto* line = console->findChild<QLabel*>("saveOutcome");
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), outcome);
+        const bool goesOn = outcome != "Done";
+        // What the page shows is what the recorder reported after its answer: a disk being
+        // formatted sleeps with its old contents.
+        QCOMPARE(this->row(row), goesOn ? QStringList({"Disk-2", "Sleep", "6102880/7630916MB"}) : after);
+        if (goesOn) {
+            const int list = 1, index = row - 1;
+            QTRY_COMPARE_WITH_TIMEOUT(simDisk(list, index).status, 1, LoadTimeoutMs);
+            QVERIFY(line->isVisible()); // it stays until the next step
+            refresh();
+            QCOMPARE(this->row(row), after);
+        }
     }
 
     void refusedCommandReportsFailure()

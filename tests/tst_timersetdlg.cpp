@@ -285,7 +285,11 @@ void TestTimerSetDlg::periodEndingBeforeItStarts_data()
     QTest::newRow("12:00:00-08:00:00") << 1 << "120000" << "080000" << "motion" << false << true;
     QTest::newRow("by seconds, Return") << 4 << "080030" << "080010" << "regular" << true << true;
     QTest::newRow("to 00:00:00") << 5 << "220000" << "000000" << "alarm" << false << true;
-    QTest::newRow("equal times") << 0 << "080000" << "080000" << "alarm" << false << false;
+    // Ending when it starts, a period records nothing.
+    QTest::newRow("equal times") << 0 << "080000" << "080000" << "alarm" << false << true;
+    QTest::newRow("equal times, Return") << 3 << "100000" << "100000" << "regular" << true << true;
+    QTest::newRow("00:00:00-00:00:00") << 2 << "000000" << "000000" << "motion" << false << true;
+    QTest::newRow("equal times, not ticked") << 4 << "100000" << "100000" << "" << false << false;
     QTest::newRow("one second long") << 2 << "080000" << "080001" << "motion" << true << false;
     // 23:59:59 is the end of the day, after any start.
     QTest::newRow("from 23:59:59 to the end of the day") << 3 << "235959" << "235959" << "regular" << false << false;
@@ -348,11 +352,17 @@ void TestTimerSetDlg::periodEndingBeforeItStarts()
     QCOMPARE(box.className, QString("KvMessageBox"));
     QCOMPARE(box.title, QString("Warning"));
     // An end of midnight leaves nothing for the next day.
-    const QString advice = shownEnd == QTime(0, 0)
-                               ? QString("To record until midnight, end it at 23:59:59.")
-                               : QString("Split it at midnight: %1-23:59:59 on this day, 00:00:00-%2 on the next day.")
-                                     .arg(shownStart.toString("hh:mm:ss"), shownEnd.toString("hh:mm:ss"));
-    QCOMPARE(box.text, QString("Period%1 ends before it starts.\n%2").arg(slot + 1).arg(advice));
+    const bool equal = shownStart == shownEnd;
+    const QString fault = equal ? "ends when it starts and records nothing" : "ends before it starts";
+    const QString advice = equal && shownEnd == QTime(0, 0) ? QString("To record all day, end it at 23:59:59.")
+                         : equal ? QString("To record round the clock, split it at midnight: %1-23:59:59 on this day, "
+                                           "00:00:00-%1 on the next day.")
+                                       .arg(shownStart.toString("hh:mm:ss"))
+                         : shownEnd == QTime(0, 0)
+                             ? QString("To record until midnight, end it at 23:59:59.")
+                             : QString("Split it at midnight: %1-23:59:59 on this day, 00:00:00-%2 on the next day.")
+                                   .arg(shownStart.toString("hh:mm:ss"), shownEnd.toString("hh:mm:ss"));
+    QCOMPARE(box.text, QString("Period%1 %2.\n%3").arg(slot + 1).arg(fault, advice));
     QCOMPARE(box.buttonTexts(), QStringList({"Ok"}));
     // Nothing taken: the editor stays open with what was typed, and the day is as loaded.
     QCOMPARE(saved.count(), 0);

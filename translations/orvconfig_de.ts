@@ -217,6 +217,18 @@
         <source>Disks</source>
         <translation>Festplatten</translation>
     </message>
+    <message>
+        <source>Formatting %1…</source>
+        <translation>%1 wird formatiert…</translation>
+    </message>
+    <message>
+        <source>Setting %1 to %2…</source>
+        <translation>%1 wird auf %2 gesetzt…</translation>
+    </message>
+    <message>
+        <source>The recorder is still formatting %1; Refresh shows the disk when it is done.</source>
+        <translation>Der Rekorder formatiert %1 noch; „Neu laden“ zeigt die Festplatte, wenn er fertig ist.</translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>
@@ -698,6 +710,18 @@ Teilen Sie ihn um Mitternacht: %2-23:59:59 an diesem Tag, 00:00:00-%3 am nächst
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 ends when it starts and records nothing.
+To record all day, end it at 23:59:59.</source>
+        <translation>%1 endet, wenn er beginnt, und nimmt nichts auf.
+Um den ganzen Tag aufzunehmen, lassen Sie ihn um 23:59:59 enden.</translation>
+    </message>
+    <message>
+        <source>%1 ends when it starts and records nothing.
+To record round the clock, split it at midnight: %2-23:59:59 on this day, 00:00:00-%2 on the next day.</source>
+        <translation>%1 endet, wenn er beginnt, und nimmt nichts auf.
+Um rund um die Uhr aufzunehmen, teilen Sie ihn um Mitternacht: %2-23:59:59 an diesem Tag, 00:00:00-%2 am nächsten Tag.</translation>
     </message>
 </context>
 <context>

@@ -217,6 +217,18 @@
         <source>Disks</source>
         <translation>硬盘</translation>
     </message>
+    <message>
+        <source>Formatting %1…</source>
+        <translation>正在格式化 %1…</translation>
+    </message>
+    <message>
+        <source>Setting %1 to %2…</source>
+        <translation>正在将 %1 设为%2…</translation>
+    </message>
+    <message>
+        <source>The recorder is still formatting %1; Refresh shows the disk when it is done.</source>
+        <translation>录像机仍在格式化 %1；完成后点击“刷新”即可查看该硬盘。</translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>
@@ -698,6 +710,18 @@ Split it at midnight: %2-23:59:59 on this day, 00:00:00-%3 on the next day.</sou
     <message>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 ends when it starts and records nothing.
+To record all day, end it at 23:59:59.</source>
+        <translation>%1 的结束时间等于开始时间，不会录像。
+如需全天录像，请将结束时间设为 23:59:59。</translation>
+    </message>
+    <message>
+        <source>%1 ends when it starts and records nothing.
+To record round the clock, split it at midnight: %2-23:59:59 on this day, 00:00:00-%2 on the next day.</source>
+        <translation>%1 的结束时间等于开始时间，不会录像。
+如需全天候录像，请在午夜处拆分：当天 %2-23:59:59，次日 00:00:00-%2。</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #ifndef COLORLABEL_H
 #define COLORLABEL_H
 
+#include <QColor>
 #include <QLabel>
 
 // Label that paints its whole area in one opaque colour (legend swatches, period dashes).
@@ -12,6 +13,10 @@ public:
 
     // ARGB value; the alpha byte is ignored when painting. Shows at the next paint.
     void SetColor(unsigned int color);
+    // COLOR as painted, opaque: on a disabled widget a pale grey of its lightness, as a
+    // disabled widget's text is greyed, so that colours are still told apart but plainly not in
+    // use. The day views of the record plan paint with it too.
+    static QColor shown(unsigned int color, bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

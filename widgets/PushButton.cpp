@@ -8,6 +8,7 @@
 
 namespace {
 enum Status { Normal = 0, Hover = 1, Pressed = 2 };
+constexpr qreal DisabledOpacity = 0.35;
 }
 
 PushButton::PushButton(QWidget* parent)
@@ -55,10 +56,13 @@ void PushButton::mouseReleaseEvent(QMouseEvent* event)
 
 void PushButton::paintEvent(QPaintEvent*)
 {
+    // A disabled button shows neither hover nor press, and its image is faded, as a disabled
+    // widget's text is.
+    const bool enabled = isEnabled();
     QString name = m_picName;
-    if (m_status == Hover)
+    if (enabled && m_status == Hover)
         name += QStringLiteral("_hover");
-    else if (m_status == Pressed)
+    else if (enabled && m_status == Pressed)
         name += QStringLiteral("_pressed");
 
     // Loaded afresh each time so a missing variant simply paints nothing.
@@ -66,7 +70,10 @@ void PushButton::paintEvent(QPaintEvent*)
     if (pixmap.isNull())
         return;
     QPainter painter(this);
+    if (!enabled)
+        painter.setOpacity(DisabledOpacity);
     painter.drawPixmap(rect(), pixmap);
+    painter.setOpacity(1);
     // An image button has no style sheet of its own to show the keyboard focus: a thin frame.
     if (hasFocus()) {
         painter.setPen(QPen(QColor(0, 110, 200), 1));

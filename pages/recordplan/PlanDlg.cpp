@@ -1,5 +1,7 @@
 #include "pages/recordplan/PlanDlg.h"
 
+#include "widgets/ColorLabel.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -15,8 +17,9 @@ constexpr int TickBottom = 21;
 constexpr int KeyWidth = 2;
 const QRgb KeyColors[PlanCells::Rows] = {0xFF00FF00u, 0xFFFFFF00u, 0xFFFF0000u};
 
-// Opaque: the alpha byte of a cell only matters when cells are compared.
-inline QColor opaque(uint32_t argb) { return QColor(QRgb(argb)); }
+// Opaque: the alpha byte of a cell only matters when cells are compared. A disabled view
+// greys its colours as the legend's swatches do.
+inline QColor opaque(uint32_t argb, bool enabled) { return ColorLabel::shown(argb, enabled); }
 
 // Calls f(first, last, colour) for every maximal run of equal minutes of a row.
 template <typename F> void forEachRun(const uint32_t* cells, F f)
@@ -86,7 +89,9 @@ void PlanDlg::paintScale(QPainter& painter)
 {
     const int w = width();
     const float step = float(w - BarLeft) / Hours;
-    painter.setPen(Qt::black);
+    // The scale greys with the view, as a disabled label's text does.
+    const QColor ink = isEnabled() ? QColor(Qt::black) : palette().color(QPalette::Disabled, QPalette::WindowText);
+    painter.setPen(ink);
     const QFont& font = scaleFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -100,7 +105,7 @@ void PlanDlg::paintScale(QPainter& painter)
             x = float(w - textWidth);
         painter.drawText(QRectF(int(x), 0, textWidth, textHeight), Qt::AlignCenter, m_hourTexts[i]);
     }
-    const QColor black(Qt::black);
+    const QColor& black = ink;
     for (int k = 0; k < Hours; ++k) {
         painter.fillRect(QRect(int(BarLeft + step / 2 + k * step), HalfHourTickTop, 1,
                                TickBottom - HalfHourTickTop + 1), black);
@@ -121,7 +126,8 @@ void PlanDlg::paintEvent(QPaintEvent* event)
         paintScale(painter);
 
     const int top = m_showScale ? ScaleHeight : 0;
-    painter.fillRect(QRect(BarLeft, top, w - BarLeft, h - top), opaque(PlanCells::Background));
+    const bool enabled = isEnabled();
+    painter.fillRect(QRect(BarLeft, top, w - BarLeft, h - top), opaque(PlanCells::Background, enabled));
 
     // fillRect with a colour takes the paint engine's solid fill: no brush is built per run.
     const int rowHeight = (h - top - 1) / PlanCells::Rows;
@@ -132,7 +138,7 @@ void PlanDlg::paintEvent(QPaintEvent* event)
         forEachRun(m_cells.row(r), [&](int a, int b, uint32_t color) {
             const int x1 = xOf(a);
             const int x2 = xOf(b + 1);
-            painter.fillRect(QRect(x1, y, x2 - x1 + 1, rowHeight + 1), opaque(color));
+            painter.fillRect(QRect(x1, y, x2 - x1 + 1, rowHeight + 1), opaque(color, enabled));
         });
     }
 
@@ -158,10 +164,10 @@ void PlanDlg::paintEvent(QPaintEvent* event)
             for (int x = first; x <= last; ++x)
                 if (!onHourLine(x, step))
                     return;
-            painter.fillRect(QRect(qMin(first, w - 1), y, 1, rowHeight), opaque(color));
+            painter.fillRect(QRect(qMin(first, w - 1), y, 1, rowHeight), opaque(color, enabled));
         });
     }
 
     for (int r = 0; r < PlanCells::Rows; ++r)
-        painter.fillRect(QRect(0, top + r * (rowHeight + 1), KeyWidth, rowHeight), QColor(KeyColors[r]));
+        painter.fillRect(QRect(0, top + r * (rowHeight + 1), KeyWidth, rowHeight), opaque(KeyColors[r], enabled));
 }

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cstring>
 
@@ -135,9 +136,18 @@ void RecordPlanDlg::ShowTimePlan(int nIndex)
 {
     if (nIndex < 0)
         return;
+    // The channel on screen stays there when a Refresh or a Save brings a new record; its
+    // redraw comes through the queue as the first channel's does.
+    const int previous = m_channel;
     m_channel = -1;
-    FillChannels();
-    m_channelBox->setCurrentIndex(0);
+    {
+        const QSignalBlocker blocker(m_channelBox);
+        FillChannels();
+        m_channelBox->setCurrentIndex(previous >= 0 && previous < m_channelBox->count() ? previous : 0);
+    }
+    if (m_channelBox->currentIndex() >= 0)
+        QMetaObject::invokeMethod(this, "comboxChannelChanged", Qt::QueuedConnection,
+                                  Q_ARG(int, m_channelBox->currentIndex()));
 }
 
 void RecordPlanDlg::FillChannels()

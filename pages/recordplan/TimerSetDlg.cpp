@@ -228,7 +228,7 @@ void TimerSetDlg::CollectDayPlan()
     }
 }
 
-int TimerSetDlg::firstReversedPeriod() const
+int TimerSetDlg::firstMisorderedPeriod(PlanRules::TimeFault* fault) const
 {
     for (int p = 0; p < P::Periods; ++p) {
         const PeriodRow& row = m_rows[p];
@@ -237,9 +237,11 @@ int TimerSetDlg::firstReversedPeriod() const
         if (flags == 0)
             continue;
         const P::Period stored = P::readPeriod(m_dayBlock, sizeof m_dayBlock, p);
-        if (PlanRules::endsBeforeStart(PlanRules::collected(stored, flags, row.start->time(), row.end->time())))
+        *fault = PlanRules::timeFault(PlanRules::collected(stored, flags, row.start->time(), row.end->time()));
+        if (PlanRules::misordered(*fault))
             return p;
     }
+    *fault = PlanRules::TimeFault::None;
     return -1;
 }
 
@@ -261,18 +263,30 @@ void TimerSetDlg::save_plan()
 {
     // The recorder would store a period that ends before it starts as entered, and the day
     // view would show the hours between its two times; the user splits it at midnight instead.
-    const int reversed = firstReversedPeriod();
-    if (reversed >= 0) {
-        const PeriodRow& row = m_rows[reversed];
+    // One that ends when it starts records nothing, whatever was meant by it.
+    PlanRules::TimeFault fault = PlanRules::TimeFault::None;
+    const int misordered = firstMisorderedPeriod(&fault);
+    if (misordered >= 0) {
+        const PeriodRow& row = m_rows[misordered];
         const QString format = QStringLiteral("hh:mm:ss");
+        const QString start = row.start->time().toString(format);
         const QTime end = row.end->time();
         // An end of 00:00:00 leaves nothing for the next day: the period was meant to run to midnight.
-        const QString text =
-            end.hour() == 0 && end.minute() == 0 && end.second() == 0
+        const bool atMidnight = end.hour() == 0 && end.minute() == 0 && end.second() == 0;
+        QString text;
+        if (fault == PlanRules::TimeFault::EndsBeforeStart)
+            text = atMidnight
                 ? tr("%1 ends before it starts.\nTo record until midnight, end it at 23:59:59.").arg(row.label->text())
                 : tr("%1 ends before it starts.\nSplit it at midnight: %2-23:59:59 on this day, "
                      "00:00:00-%3 on the next day.")
-                      .arg(row.label->text(), row.start->time().toString(format), end.toString(format));
+                      .arg(row.label->text(), start, end.toString(format));
+        else
+            text = atMidnight
+                ? tr("%1 ends when it starts and records nothing.\nTo record all day, end it at 23:59:59.")
+                      .arg(row.label->text())
+                : tr("%1 ends when it starts and records nothing.\nTo record round the clock, split it at midnight: "
+                     "%2-23:59:59 on this day, 00:00:00-%2 on the next day.")
+                      .arg(row.label->text(), start);
         KvMessageBox::ShowMessage(this, tr("Warning"), text, KvMessageBox::Ok);
         // The box has no parent: the window system need not hand the keyboard back to the
         // editor, and the user goes on with the end that is to change.

@@ -1,6 +1,7 @@
 #ifndef TIMERSETDLG_H
 #define TIMERSETDLG_H
 
+#include "records/PlanRules.h"
 #include "records/RecordPlanRecord.h"
 #include "widgets/DropShadowWidget.h"
 
@@ -61,8 +62,9 @@ private:
     };
 
     void giveBackKeyboard();
-    // The first ticked period whose end comes before its start, or -1.
-    int firstReversedPeriod() const;
+    // The first ticked period whose end comes before or at its start, with which of the two;
+    // -1 when there is none.
+    int firstMisorderedPeriod(PlanRules::TimeFault* fault) const;
 
     PushButton* m_exit = nullptr;
     QLabel* m_title = nullptr;

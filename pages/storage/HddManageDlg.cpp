@@ -1,6 +1,7 @@
 #include "pages/storage/HddManageDlg.h"
 
 #include "pages/PageStyles.h"
+#include "pages/storage/DiskQuestion.h"
 #include "widgets/KvMessageBox.h"
 
 #include <QCheckBox>
@@ -108,6 +109,16 @@ void HddManageDlg::SetConfig(void* data, int size)
     std::memcpy(m_record, data, sizeof m_record);
     m_selectedRow = -1;
     FillDiskTable();
+}
+
+QString HddManageDlg::savingText(const QByteArray& record) const
+{
+    return DiskQuestion::runningText(record.constData(), record.size());
+}
+
+QString HddManageDlg::savedText(const QByteArray& sent, bool runsOn) const
+{
+    return runsOn ? DiskQuestion::goesOnText(sent.constData(), sent.size()) : QString();
 }
 
 int HddManageDlg::GetConfig(void* out, int size)

@@ -24,6 +24,9 @@ public:
     // the record's; otherwise the record with the request in it, and 1.
     int GetConfig(void* out, int size) override;
     int RecordSize() const override { return StorageRecord::Size; }
+    // "Formatting Disk-2\u2026" and the like; once answered, that a format goes on.
+    QString savingText(const QByteArray& record) const override;
+    QString savedText(const QByteArray& sent, bool runsOn) const override;
 
     // The table row the operation acts on; -1 when none is chosen.
     int selectedRow() const { return m_selectedRow; }

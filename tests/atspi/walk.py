@@ -258,13 +258,14 @@ def main(host):
         page = open_page(app, tree, "Storage Config")
         if page:
             check_controls(page, "Storage Config")
+            # Nothing chosen: the console says so at once, asking nothing.
             press(find(page, named(pyatspi.ROLE_PUSH_BUTTON, "Control")))
             box = wait_for(lambda: next((w for w in app if w and w.getRole() == pyatspi.ROLE_DIALOG
-                                         and w.name == "Warning" and showing(w)), None), "the question")
+                                         and w.name == "Error" and showing(w)), None), "the message box")
             if box:
-                check(bool(box.description), "the message box's text is its description")
+                check(box.description == "Please select operate param!", "the message box's text is its description")
                 check_controls(box, "message box")
-                press(find(box, named(pyatspi.ROLE_PUSH_BUTTON, "No")))
+                press(find(box, named(pyatspi.ROLE_PUSH_BUTTON, "Ok")))
     finally:
         proc.terminate()
         try:
