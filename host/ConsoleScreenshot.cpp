@@ -107,7 +107,8 @@ void ConsoleScreenshot::poll()
     if (!console)
         return;
     auto* tree = console->findChild<QTreeView*>();
-    const bool loaded = !m_waitForLoad || (tree && tree->isEnabled());
+    // A tree that is enabled may still be locked while the login or a load runs.
+    const bool loaded = !m_waitForLoad || (tree && tree->isEnabled() && !tree->property("locked").toBool());
     const bool late = m_clock.elapsed() > GiveUpMs;
     if (!loaded && !late) {
         m_stableTicks = 0;

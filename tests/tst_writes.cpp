@@ -6,6 +6,7 @@
 #include "support/SimProcess.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -262,6 +263,7 @@ private Q_SLOTS:
     void screenshotOnAFullDisk();
     void screenshotOfAMissingItem_data();
     void screenshotOfAMissingItem();
+    void screenshotWaitsForASlowRecorder();
     void committedFileReplacesWhole();
 };
 
@@ -506,6 +508,21 @@ void TestWrites::screenshotOnAFullDisk()
     QCOMPARE(r.exit, 1);
     QVERIFY2(r.err.contains("cannot write " + shot.toUtf8() + ": " + disk.reason), r.err.constData());
     QCOMPARE(entries(disk.dir), QStringList());
+}
+
+// Against a recorder slow to answer, the picture is still of the page asked for once it has
+// loaded: the same picture as against a quick one, not the console still logging in.
+void TestWrites::screenshotWaitsForASlowRecorder()
+{
+    const QStringList args{"--demo", "--select", "TCP/IP", "--screenshot", "-"};
+    const Run quick = runProgram(binary("orvconfig-host"), args, Sink::Capture, plainEnvironment());
+    const Run slow = runProgram(binary("orvconfig-host"), QStringList(args) << "--answer-delay" << "1500", Sink::Capture,
+                                plainEnvironment());
+    QCOMPARE(quick.exit, 0);
+    QCOMPARE(slow.exit, 0);
+    const QImage expected = QImage::fromData(quick.out, "PNG");
+    QVERIFY(!expected.isNull());
+    QCOMPARE(QImage::fromData(slow.out, "PNG"), expected);
 }
 
 void TestWrites::screenshotOfAMissingItem_data()

@@ -11,6 +11,8 @@ class QTimer;
 class NavigationTree : public QTreeView
 {
     Q_OBJECT
+    // For whoever sees the console only as widgets (the host's screenshot waits on it).
+    Q_PROPERTY(bool locked READ isLocked)
 public:
     static constexpr int RestMs = 250;
 
