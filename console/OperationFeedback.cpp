@@ -4,6 +4,7 @@
 #include "console/OrvConsole.h"
 #include "console/PageHost.h"
 #include "console/PageNotice.h"
+#include "console/PageRequest.h"
 #include "console/SavedDifferences.h"
 #include "pages/OrvDlg.h"
 #include "records/FieldMerge.h"
@@ -111,11 +112,6 @@ QString OperationFeedback::loggingInText()
     return OrvConsole::tr("Logging in\u2026");
 }
 
-QString OperationFeedback::readingText()
-{
-    return OrvConsole::tr("Reading\u2026");
-}
-
 QString OperationFeedback::savingText(OrvDlg* page, PageSave save, const QByteArray& record)
 {
     if (save == PageSave::None)
@@ -164,9 +160,11 @@ void OperationFeedback::hideLoadFailure()
     m_host->givePagePlaceBack(m_loadFailure);
 }
 
-void OperationFeedback::showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent,
-                                        const QByteArray& stored, bool runsOn)
+bool OperationFeedback::showSaveOutcome(const PageRequest& saved)
 {
+    const PageKind kind = saved.kind;
+    const QByteArray &before = saved.before, &sent = saved.sent, &stored = saved.record;
+    const bool runsOn = saved.runsOn;
     if (!m_saveOutcome) {
         m_saveOutcome = new StatusLine(m_window);
         m_saveOutcome->setObjectName(QStringLiteral("saveOutcome"));
@@ -221,6 +219,7 @@ void OperationFeedback::showSaveOutcome(PageKind kind, const QByteArray& before,
         m_saveOutcomeTimer->stop();
     else
         m_saveOutcomeTimer->start(SavedShownMs);
+    return adapted && !runsOn;
 }
 
 void OperationFeedback::placeSaveOutcome()
@@ -250,14 +249,17 @@ void OperationFeedback::placeSaveOutcome()
     m_saveOutcome->setGeometry(strip);
 }
 
-void OperationFeedback::showOutcomeDetails()
+bool OperationFeedback::showOutcomeDetails()
 {
     if (m_outcomeText.isEmpty())
-        return;
+        return true;
     QPointer<QWidget> alive(m_window);
     KvMessageBox::ShowMessage(m_window, OrvConsole::tr("Information"), m_outcomeText, ButtonOk);
-    if (alive && m_outcomeDetails->isVisible())
+    if (!alive)
+        return false;
+    if (m_outcomeDetails->isVisible())
         m_outcomeDetails->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void OperationFeedback::hideSaveOutcome()

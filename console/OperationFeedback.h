@@ -13,6 +13,7 @@ class OrvDlg;
 class PageHost;
 class PageNotice;
 class QByteArray;
+struct PageRequest;
 class QGridLayout;
 class QLabel;
 class QMovie;
@@ -45,7 +46,6 @@ public:
     // What a save of PAGE waits for: the page's own words for RECORD ("Formatting Disk-2…"),
     // else "Saving…"; "Reading…" when SAVE says a save only reads.
     static QString savingText(OrvDlg* page, PageSave save, const QByteArray& record);
-    static QString readingText();
 
     // After a final login failure: the page area says what happened and what to do.
     void showLoginFailure(int code, const QString& message);
@@ -56,16 +56,17 @@ public:
     // Null until the first failed load.
     PageNotice* loadFailure() const { return m_loadFailure; }
 
-    // After a save read back: "Saved" or the page's own words (RUNSON: the recorder goes on
-    // with the work), or which settings the recorder stored differently.
-    void showSaveOutcome(PageKind kind, const QByteArray& before, const QByteArray& sent, const QByteArray& stored,
-                         bool runsOn);
+    // After a save read back (SAVED's record is what the recorder holds): "Saved" or the
+    // page's own words (the recorder may go on with the work), or which settings the
+    // recorder stored differently; true for the latter.
+    bool showSaveOutcome(const PageRequest& saved);
     void hideSaveOutcome();
+    // The last outcome whole, in a box; false when the window went while it was open.
+    bool showOutcomeDetails();
 
 private:
     // Along the page's button strip, from the tree's edge to the page's first button.
     void placeSaveOutcome();
-    void showOutcomeDetails();
 
     QWidget* m_window;
     QGridLayout* m_grid;

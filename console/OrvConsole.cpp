@@ -526,14 +526,14 @@ void OrvConsole::pollOperation()
         if (finished)
             m_guard->handOver(*finished);
         const bool readBack = finished && !finished->sent.isEmpty();
-        if (readBack)
-            m_feedback->showSaveOutcome(finished->kind, finished->before, finished->sent, finished->record,
-                                        finished->runsOn);
-        else if (sentKind != PageKind::None)
+        const bool differs = readBack && m_feedback->showSaveOutcome(*finished);
+        if (!readBack && sentKind != PageKind::None)
             m_guard->savedAsSent(sentKind, sent);
         if (m_guard->leaving() && !m_loadQueued) {
             m_lock->unlock(true);
-            m_guard->finishLeaving();
+            // The page, or the window, goes: what the recorder stored differently is said first.
+            if (!differs || m_feedback->showOutcomeDetails())
+                m_guard->finishLeaving();
             return;
         }
         const bool loadedCurrent = finished && m_host->pageFor(finished->kind) == currentPage();

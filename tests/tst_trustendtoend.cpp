@@ -9,6 +9,8 @@
 #include "recorder-sim/RecorderSim.h"
 #include "recorder-sim/SimFaults.h"
 #include "records/DeviceBlocks.h"
+#include "records/EncodeLayout.h"
+#include "records/RecordBytes.h"
 #include "records/RecordPlanRecord.h"
 #include "support/ConsoleDriver.h"
 #include "support/ModalAnswer.h"
@@ -464,6 +466,69 @@ private Q_SLOTS:
         QVERIFY(!outcome->isVisible());
         QVERIFY(!details->isVisible());
         QCOMPARE(ModalAnswer::shownCount(), 1);
+    }
+    // A Save made from the unsaved-edits question that the recorder took differently says so
+    // in a box while the page is still on screen, then goes where the user asked.
+    void aSaveOnTheWayOutSaysWhatTheRecorderStored_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another page") << "tree";
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("Escape") << "escape";
+    }
+    void aSaveOnTheWayOutSaysWhatTheRecorderStored()
+    {
+        QFETCH(QString, way);
+        SimSession::Options options;
+        options.profileFields = QJsonObject{{"adapt", QJsonObject{{"maxBitRate", 1536}}}};
+        m_session = std::make_unique<SimSession>(options);
+        QString error;
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
+        OrvConsole* c = m_session->openPage("Encode Config");
+        QVERIFY(c);
+        QTest::qWait(0);
+        const int encode = c->currentItemId();
+        auto* rates = c->currentPage()->findChild<QComboBox*>("bitRateBox");
+        // Channel 1 holds 2048: 1792 is an edit, and the recorder bounds it to 1536.
+        QVERIFY(rates && rates->findText("1792") >= 0);
+        rates->setCurrentIndex(rates->findText("1792"));
+        QTest::qWait(0); // the page takes the choice in a queued call
+
+        int itemWhenTold = -1;
+        bool visibleWhenTold = false;
+        ModalAnswer::clickButtonLater("Save");
+        ModalAnswer::actLater([&](QWidget*) {
+            itemWhenTold = c->currentItemId();
+            visibleWhenTold = c->isVisible();
+        }, 0, "KvMessageBox");
+        ModalAnswer::clickButtonLater("Ok");
+        if (way == "tree")
+            QVERIFY(ConsoleDriver::click(c, "Version"));
+        else if (way == "exit")
+            QTest::mouseClick(c->findChild<PushButton*>(), Qt::LeftButton);
+        else
+            QTest::keyClick(c->tree(), Qt::Key_Escape);
+        // The leaving goes on once the box is answered.
+        if (way == "tree")
+            QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(c) && c->currentItemId() != encode, LoadTimeoutMs);
+        else if (way == "exit")
+            QTRY_VERIFY_WITH_TIMEOUT(c->sessionEnded(), LoadTimeoutMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!c->isVisible(), LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shownCount(), 3);
+        const QList<ModalAnswer::Shown> shown = ModalAnswer::shown();
+        QCOMPARE(shown[0].text, QString("The changes on this page have not been saved. Save them now?"));
+        QCOMPARE(shown[1].title, QString("Information"));
+        const QStringList lines = shown[1].text.split('\n');
+        QCOMPARE(lines.first(), QString("The recorder stored Bit Rate 1536 instead of 1792 (channel 1, main stream)"));
+        QVERIFY(lines.size() > 1); // the other channels bounded too, every one named
+        QCOMPARE(itemWhenTold, encode);
+        QVERIFY(visibleWhenTold);
+        // The recorder holds what the box said.
+        QByteArray block;
+        QCOMPARE(model().getConfig(DeviceBlocks::CmdLocalEncode, -1, &block), 0);
+        namespace E = EncodeLayout;
+        QCOMPARE(int(RecordBytes::u16(block.constData(), block.size(), E::ChMainStream + E::StBitRate)), 1536);
     }
 };
 
