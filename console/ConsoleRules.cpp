@@ -1,5 +1,7 @@
 #include "console/ConsoleRules.h"
 
+#include "console/PageRequest.h"
+
 #include "kvnetsdk/kvnetsdk.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,43 @@ QString loadFailure(int libraryError, bool connected)
     else
         text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder's answer could not be read.");
     return QCoreApplication::translate("OrvConsole", text);
+}
+
+QString writeFailure(int libraryError, bool connected, bool diskCommand)
+{
+    const char* text = nullptr;
+    if (!connected || libraryError == KV_ERR_CONNECTION_LOST || libraryError == KV_ERR_INVALID_HANDLE)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The connection to the recorder was lost.");
+    else if (libraryError == KV_ERR_TIMEOUT)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder did not answer in time.");
+    else if (libraryError == KV_ERR_NOT_PERMITTED && diskCommand)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The user logged in may not run disk commands on this recorder.");
+    else if (libraryError == KV_ERR_NOT_PERMITTED)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The user logged in may not change this recorder's settings.");
+    else if (libraryError == KV_ERR_REFUSED && diskCommand)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder refused the disk command.");
+    else if (libraryError == KV_ERR_REFUSED)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder refused one or more of these settings.");
+    else if (libraryError == KV_ERR_UNSUPPORTED)
+        text = QT_TRANSLATE_NOOP("OrvConsole", "The recorder does not offer these settings.");
+    return text ? QCoreApplication::translate("OrvConsole", text) : QString();
+}
+
+QString operationFailure(int result, const PageRequest* finished)
+{
+    const char* what = result == NothingToSave ? QT_TRANSLATE_NOOP("OrvConsole", "Please select operate param!")
+                                               : QT_TRANSLATE_NOOP("OrvConsole", "Operate Failed!");
+    QString text = QCoreApplication::translate("OrvConsole", what);
+    if (finished && finished->writeFailed) {
+        const QString why = writeFailure(finished->libraryError, finished->connected,
+                                         PageRegistry::save(finished->kind) == PageSave::DiskCommand);
+        if (!why.isEmpty())
+            text += QStringLiteral("\n\n") + why;
+    }
+    if (finished && finished->partlyApplied)
+        text += QStringLiteral("\n\n") + QCoreApplication::translate(
+            "OrvConsole", "Part of the save was applied. The page now shows what the recorder holds.");
+    return text;
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+struct PageRequest;
+
 namespace ConsoleRules {
 
 // Operation states shared between the user-interface thread and the worker.
@@ -21,6 +23,12 @@ QString loginAdvice(int code);
 // Why a page's record could not be read: from the library's last error of the failed read,
 // or the lost connection when the client is no longer logged in.
 QString loadFailure(int libraryError, bool connected);
+// Why a save (or a disk command, DISKCOMMAND) failed, from the library's last error of the
+// failed write; empty when the library gave no reason worth saying.
+QString writeFailure(int libraryError, bool connected, bool diskCommand);
+// The box's text for a failed operation: "Operate Failed!" ("Please select operate param!"
+// for RESULT NothingToSave), then why a write failed, and whether part of it was applied.
+QString operationFailure(int result, const PageRequest* finished);
 
 }
 

@@ -189,18 +189,22 @@ void ConsoleSession::workerPageOperation(int state)
                 } else {
                     client->SetError(1, 0); // saved; only the look back failed
                 }
-            } else if (!request->before.isEmpty()) {
+            } else {
+                // Why, taken before a look back replaces the thread's last error.
+                request->writeFailed = true;
+                request->libraryError = client->GetError(2);
+                request->connected = client->LoginHandle() > 0;
                 // A record goes out in several blocks: the first may have been taken before a
                 // later one was refused. What the recorder holds then is neither the old
                 // record nor the page's.
                 QByteArray back(PageRegistry::recordSize(kind), '\0');
-                if (client->readPage(kind, back.data(), true)
+                if (!request->before.isEmpty() && client->readPage(kind, back.data(), true)
                     && !FieldMerge::changed(request->before, back, FieldMerge::forPage(kind)).isEmpty()) {
                     request->sent = std::move(request->record);
                     request->record = std::move(back);
                     request->partlyApplied = true;
-                    putFinished(std::move(request));
                 }
+                putFinished(std::move(request));
                 client->SetError(1, 1); // the save failed, whatever the look back found
             }
         } else if (save == PageSave::DiskCommand) {

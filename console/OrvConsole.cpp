@@ -557,15 +557,12 @@ void OrvConsole::pollOperation()
                                   && m_host->pageFor(finished->kind) == currentPage();
     if (pageLeftUnloaded)
         m_feedback->showLoadFailure(loadFailure(finished->libraryError, finished->connected));
-    QString failure = result == NothingToSave ? tr("Please select operate param!") : tr("Operate Failed!");
     if (finished && finished->partlyApplied) {
         // The edits the recorder did not take are lost with the page's old record: say so.
         m_guard->handOver(*finished);
         m_lock->setPageWasEnabled(true);
-        failure += QStringLiteral("\n\n")
-            + tr("Part of the save was applied. The page now shows what the recorder holds.");
     }
-    if (!showError(failure))
+    if (!showError(operationFailure(result, finished.get())))
         return;
     if (queued && m_session->hasWorker()) {
         startPageBusy();

@@ -16,9 +16,10 @@ struct PageRequest
     QByteArray record;
     int getConfigResult = 0;  // what the page's GetConfig returned, for a save
     QByteArray sent;          // after a save read back: what was sent (record is what came back)
-    // After a failed read: the library's last error on the worker, and whether the client
-    // was still logged in.
+    // After a failed read or write: the library's last error on the worker, and whether the
+    // client was still logged in.
     bool readFailed = false;
+    bool writeFailed = false;
     int libraryError = 0;
     bool connected = true;
     QByteArray before;        // for a save: what the recorder held when the page was shown

@@ -48,6 +48,7 @@ int32_t deviceStatus(int32_t status)
     case KV_ERR_PROTOCOL:
     case KV_ERR_UNSUPPORTED:
     case KV_ERR_NO_MEMORY:
+    case KV_ERR_NOT_PERMITTED:
         return status;
     default:
         return KV_ERR_PROTOCOL;

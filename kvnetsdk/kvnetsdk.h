@@ -75,7 +75,8 @@ enum {
     KV_ERR_REFUSED = 8,            // the recorder refused the command or its contents
     KV_ERR_PROTOCOL = 9,
     KV_ERR_UNSUPPORTED = 10,       // the recorder does not know the command
-    KV_ERR_NO_MEMORY = 11
+    KV_ERR_NO_MEMORY = 11,
+    KV_ERR_NOT_PERMITTED = 12      // the account logged in may not do this (a viewer writing)
 };
 
 // Reasons passed to the disconnect callback.

@@ -36,7 +36,7 @@ Frame SessionRequests::answer(const Frame& request, const SimFaults& faults, int
     if (!RequestMessage::decode(request.payload, &message))
         return request.reply(KV_ERR_PROTOCOL);
     if (!permits(m_role, request.type))
-        return request.reply(KV_ERR_REFUSED);
+        return request.reply(KV_ERR_NOT_PERMITTED);
     if (faults.failsCommand(RequestMessage::operationName(request.type), message.arg0,
                             RequestMessage::hasNumber(request.type)))
         return request.reply(KV_ERR_REFUSED);

@@ -429,7 +429,7 @@ private Q_SLOTS:
         ModalAnswer::clickButtonLater("Ok");
         QVERIFY(QMetaObject::invokeMethod(console(), "save_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console()), LoadTimeoutMs);
         QCOMPARE(recorderLocal(), before);
         QCOMPARE(box("resolutionBox")->currentText(), QString("CIF(352*288)"));

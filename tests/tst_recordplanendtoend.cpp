@@ -334,7 +334,7 @@ private Q_SLOTS:
         ModalAnswer::clickButtonLater("Ok");
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console()), LoadTimeoutMs);
         QCOMPARE(recorderPlan(), onRecorder);
         QCOMPARE(pageRecord(page), bad); // the page keeps what it showed

@@ -109,10 +109,10 @@ void TestSimSession::roles_data()
     QTest::addColumn<int>("write");     // writing it back unchanged
     QTest::addColumn<int>("netWrite");  // writing the network encode settings back
     QTest::addColumn<int>("disk");      // a read-only command for disk 0
-    QTest::newRow("viewer") << AccountRole::Viewer << int(KV_ERR_NONE) << int(KV_ERR_REFUSED) << int(KV_ERR_REFUSED)
-                            << int(KV_ERR_REFUSED);
+    QTest::newRow("viewer") << AccountRole::Viewer << int(KV_ERR_NONE) << int(KV_ERR_NOT_PERMITTED)
+                            << int(KV_ERR_NOT_PERMITTED) << int(KV_ERR_NOT_PERMITTED);
     QTest::newRow("operator") << AccountRole::Operator << int(KV_ERR_NONE) << int(KV_ERR_NONE) << int(KV_ERR_NONE)
-                              << int(KV_ERR_REFUSED);
+                              << int(KV_ERR_NOT_PERMITTED);
     QTest::newRow("administrator") << AccountRole::Administrator << int(KV_ERR_NONE) << int(KV_ERR_NONE)
                                    << int(KV_ERR_NONE) << int(KV_ERR_NONE);
 }

@@ -359,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
         QCOMPARE(ModalAnswer::shownCount(), 2);
         QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused the disk command."));
         QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(console), LoadTimeoutMs);
         QCOMPARE(simList(0), before);
 

@@ -159,7 +159,7 @@ private Q_SLOTS:
         ModalAnswer::clickButtonLater("Ok");
         QVERIFY(QMetaObject::invokeMethod(console, "save_config"));
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(editor(console, "ipEdit")->address(), QString("192.168.1.77"));
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QVERIFY2(run.exitCode() != 0, qPrintable(output));
         QVERIFY2(output.contains("FAIL!  : TcpIpEndToEndTest::unansweredErrorBox() a message box came that no answer was "
-                                 "queued for: \"Error\": \"Operate Failed!\""),
+                                 "queued for: \"Error\": \"Operate Failed!\n\nThe recorder refused one or more of these settings.\""),
                  qPrintable(output));
         QVERIFY2(output.contains("the wait has ended") && output.contains("so has the session's"), qPrintable(output));
         QVERIFY2(output.contains("Totals: 2 passed, 1 failed"), qPrintable(output));
@@ -305,7 +305,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
         QCOMPARE(ModalAnswer::lastShown().text,
-                 QString("Operate Failed!\n\nPart of the save was applied. The page now shows what the recorder holds."));
+                 QString("Operate Failed!\n\nThe recorder refused one or more of these settings.\n\n"
+                         "Part of the save was applied. The page now shows what the recorder holds."));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(console), LoadTimeoutMs);
         QCOMPARE(heldGateway(0), QString("192.168.1.200"));
         QCOMPARE(heldDns(true), QString("192.168.1.1"));

@@ -4,6 +4,7 @@
 #include "console/OrvConsole.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/COneIPLineEdit.h"
+#include "pages/OrvDlg.h"
 #include "pages/recordplan/RecordPlanDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "recorder-sim/RecorderSim.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QTreeView>
 #include <QtTest>
@@ -208,7 +210,7 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_Return);
         QVERIFY(c->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(c), LoadTimeoutMs);
         QVERIFY(QApplication::focusWidget() != exit);
         focus = QApplication::focusWidget() ? QApplication::focusWidget() : c;
@@ -236,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(c->isVisible());
         ModalAnswer::clickButtonLater("Ok");
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         ModalAnswer::clickButtonLater("Cancel");
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 2, LoadTimeoutMs);
         QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
@@ -529,6 +531,58 @@ private Q_SLOTS:
         QCOMPARE(model().getConfig(DeviceBlocks::CmdLocalEncode, -1, &block), 0);
         namespace E = EncodeLayout;
         QCOMPARE(int(RecordBytes::u16(block.constData(), block.size(), E::ChMainStream + E::StBitRate)), 1536);
+    }
+    // A write the recorder refuses for the account says why under "Operate Failed!", and the
+    // recorder keeps what it held.
+    void aWriteRefusedForTheAccountSaysWhy_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("viewer saves") << int(sim::AccountRole::Viewer) << "TCP/IP"
+                                      << "The user logged in may not change this recorder's settings.";
+        QTest::newRow("operator runs a disk command") << int(sim::AccountRole::Operator) << "Storage Management"
+                                                      << "The user logged in may not run disk commands on this recorder.";
+    }
+    void aWriteRefusedForTheAccountSaysWhy()
+    {
+        QFETCH(int, role);
+        QFETCH(QString, item);
+        QFETCH(QString, why);
+        SimSession::Options options;
+        options.role = sim::AccountRole(role);
+        m_session = std::make_unique<SimSession>(options);
+        QString error;
+        QVERIFY2(m_session->start("local8", &error), qPrintable(error));
+        OrvConsole* c = m_session->openPage(item);
+        QVERIFY(c);
+        QByteArray network, disks;
+        QCOMPARE(model().getConfig(DeviceBlocks::CmdNetwork, -1, &network), 0);
+        QCOMPARE(model().queryState(4, &disks), 0);
+        OrvDlg* page = c->currentPage();
+        if (auto* gateway = page->findChild<CIPLineEdit*>("gatewayEdit")) {
+            gateway->setAddress("192.168.1.250");
+            ModalAnswer::clickButtonLater("Ok");
+            QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        } else {
+            auto* table = page->findChild<QTableWidget*>("diskTable");
+            QVERIFY(table && table->rowCount() > 0);
+            const QRect cell = table->visualRect(table->model()->index(0, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseClick(page->findChild<QCheckBox*>("readOnlyBox"), Qt::LeftButton);
+            ModalAnswer::clickButtonLater("Yes");
+            ModalAnswer::clickButtonLater("Ok");
+            QTest::mouseClick(page->controlButton(), Qt::LeftButton);
+        }
+        QVERIFY(ModalAnswer::waitDone(LoadTimeoutMs));
+        QCOMPARE(ModalAnswer::lastShown().title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text, "Operate Failed!\n\n" + why);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::idle(c), LoadTimeoutMs);
+        QByteArray networkAfter, disksAfter;
+        QCOMPARE(model().getConfig(DeviceBlocks::CmdNetwork, -1, &networkAfter), 0);
+        QCOMPARE(model().queryState(4, &disksAfter), 0);
+        QCOMPARE(networkAfter, network);
+        QCOMPARE(disksAfter, disks);
     }
 };
 

@@ -431,6 +431,22 @@
         <source>Part of the save was applied. The page now shows what the recorder holds.</source>
         <translation>Ein Teil des Speicherns wurde übernommen. Die Seite zeigt jetzt, was der Rekorder enthält.</translation>
     </message>
+    <message>
+        <source>The user logged in may not run disk commands on this recorder.</source>
+        <translation>Der angemeldete Benutzer darf auf diesem Rekorder keine Festplattenbefehle ausführen.</translation>
+    </message>
+    <message>
+        <source>The user logged in may not change this recorder&apos;s settings.</source>
+        <translation>Der angemeldete Benutzer darf die Einstellungen dieses Rekorders nicht ändern.</translation>
+    </message>
+    <message>
+        <source>The recorder refused the disk command.</source>
+        <translation>Der Rekorder hat den Festplattenbefehl abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The recorder refused one or more of these settings.</source>
+        <translation>Der Rekorder hat eine oder mehrere dieser Einstellungen abgelehnt.</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>

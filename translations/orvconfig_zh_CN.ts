@@ -431,6 +431,22 @@
         <source>Part of the save was applied. The page now shows what the recorder holds.</source>
         <translation>保存的一部分已生效。页面现在显示录像机中保存的内容。</translation>
     </message>
+    <message>
+        <source>The user logged in may not run disk commands on this recorder.</source>
+        <translation>当前登录的用户无权在此录像机上执行磁盘命令。</translation>
+    </message>
+    <message>
+        <source>The user logged in may not change this recorder&apos;s settings.</source>
+        <translation>当前登录的用户无权更改此录像机的设置。</translation>
+    </message>
+    <message>
+        <source>The recorder refused the disk command.</source>
+        <translation>录像机拒绝了该磁盘命令。</translation>
+    </message>
+    <message>
+        <source>The recorder refused one or more of these settings.</source>
+        <translation>录像机拒绝了其中一项或多项设置。</translation>
+    </message>
 </context>
 <context>
     <name>OrvDlg</name>
