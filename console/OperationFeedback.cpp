@@ -21,13 +21,11 @@
 
 namespace {
 
-// Under the spinner at (400, 250, 40, 40), centred on it.
-const QRect BusyTextGeometry(300, 292, 240, 20);
-// Along the page's button strip, left of its buttons.
-const QRect SaveOutcomeGeometry(210, 536, 380, 24);
+// Along the page's button strip, left of its buttons, before a page has been laid out.
+const QRect FootGeometry(210, 536, 380, 24);
 constexpr int SavedShownMs = 4000;
-// How high a wrapped outcome may grow above the button strip.
-constexpr int SaveOutcomeMaxHeight = 90;
+// How high a wrapped line may grow above the button strip.
+constexpr int FootLineMaxHeight = 90;
 constexpr int ButtonOk = 0x400;
 
 } // namespace
@@ -46,11 +44,13 @@ OperationFeedback::OperationFeedback(QWidget* window, QGridLayout* grid, PageHos
     // would decode the first one again.
     m_movie->setCacheMode(QMovie::CacheAll);
     m_busy->setMovie(m_movie);
-    // What the spinner waits for, in words, under it.
+    // What the spinner waits for, in words: in the page's foot, where a Save's outcome comes
+    // after it, and not over the page's fields and their labels.
     m_busyText = new StatusLine(window);
     m_busyText->setObjectName(QStringLiteral("busyText"));
-    m_busyText->setAlignment(Qt::AlignCenter);
-    m_busyText->setGeometry(BusyTextGeometry);
+    m_busyText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_busyText->setWordWrap(true);
+    m_busyText->setGeometry(FootGeometry);
     m_busyText->setStyleSheet(QStringLiteral("background-color: transparent; color: rgb(80, 80, 80);"));
     m_busyText->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_busyText->hide();
@@ -80,6 +80,15 @@ void OperationFeedback::startBusy(int pollMs, const QString& what)
 void OperationFeedback::showBusyText(const QString& what)
 {
     m_busyText->announce(what);
+    placeInFoot(m_busyText, nullptr);
+}
+
+void OperationFeedback::follow()
+{
+    if (m_busyText->isVisibleTo(m_window))
+        placeInFoot(m_busyText, nullptr);
+    if (m_saveOutcome && m_saveOutcome->isVisibleTo(m_window))
+        placeInFoot(m_saveOutcome, m_outcomeDetails);
 }
 
 void OperationFeedback::stopBusy()
@@ -210,7 +219,7 @@ bool OperationFeedback::showSaveOutcome(const PageRequest& saved)
     m_saveOutcome->setToolTip(lines.size() > 1 ? m_outcomeText : QString());
     m_outcomeDetails->setVisible(lines.size() > 1);
     m_saveOutcome->setText(text);
-    placeSaveOutcome();
+    placeInFoot(m_saveOutcome, m_outcomeDetails);
     // Spoken whole: a screen reader hears every line, not only the first.
     m_saveOutcome->announce(text, m_outcomeText);
     m_outcomeDetails->raise();
@@ -222,9 +231,9 @@ bool OperationFeedback::showSaveOutcome(const PageRequest& saved)
     return adapted && !runsOn;
 }
 
-void OperationFeedback::placeSaveOutcome()
+void OperationFeedback::placeInFoot(QLabel* line, QPushButton* details)
 {
-    QRect strip = SaveOutcomeGeometry;
+    QRect strip = FootGeometry;
     if (OrvDlg* page = m_host->current()) {
         // The strip under the page's separator line, right of the tree's frame.
         const QRect pageRect(page->mapTo(m_window, QPoint(0, 0)), page->size());
@@ -234,19 +243,20 @@ void OperationFeedback::placeSaveOutcome()
                 right = std::min(right, b->mapTo(m_window, QPoint(0, 0)).x() - 10);
         strip = QRect(QPoint(pageRect.left() + 10, pageRect.bottom() - 34), QPoint(right, pageRect.bottom() - 1));
     }
-    if (m_outcomeDetails && m_outcomeDetails->isVisibleTo(m_window)) {
-        const QSize hint = m_outcomeDetails->sizeHint();
+    if (details && details->isVisibleTo(m_window)) {
+        const QSize hint = details->sizeHint();
         const int h = std::min(strip.height(), 23);
-        m_outcomeDetails->setGeometry(strip.right() - hint.width() + 1, strip.top() + (strip.height() - h) / 2,
-                                      hint.width(), h);
+        details->setGeometry(strip.right() - hint.width() + 1, strip.top() + (strip.height() - h) / 2, hint.width(),
+                             h);
         strip.setRight(strip.right() - hint.width() - 8);
     }
     // Wrapped whole: a text taller than the strip takes the room above it, which every page
     // leaves empty at its foot.
-    const int needed = m_saveOutcome->heightForWidth(strip.width());
+    const int needed = line->heightForWidth(strip.width());
     if (needed > strip.height())
-        strip.setTop(strip.bottom() + 1 - std::min(needed, SaveOutcomeMaxHeight));
-    m_saveOutcome->setGeometry(strip);
+        strip.setTop(strip.bottom() + 1 - std::min(needed, FootLineMaxHeight));
+    line->setGeometry(strip);
+    line->raise();
 }
 
 bool OperationFeedback::showOutcomeDetails()

@@ -64,9 +64,14 @@ public:
     // The last outcome whole, in a box; false when the window went while it was open.
     bool showOutcomeDetails();
 
+    // Keeps the busy line and the outcome in the page's foot when the window's size changes,
+    // which moves the page and its buttons.
+    void follow();
+
 private:
-    // Along the page's button strip, from the tree's edge to the page's first button.
-    void placeSaveOutcome();
+    // LINE along the page's button strip, from the page's left edge (right of the tree) to
+    // its first button, with DETAILS (when shown) at its right end.
+    void placeInFoot(QLabel* line, QPushButton* details);
 
     QWidget* m_window;
     QGridLayout* m_grid;

@@ -247,6 +247,12 @@ void OrvConsole::update_scroll_area(QModelIndex i)
 
 bool OrvConsole::event(QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_feedback) {
+        // The layout has moved the page before the window hears of its new size.
+        const bool done = DropShadowWidget::event(event);
+        m_feedback->follow();
+        return done;
+    }
     if (event->type() != QEvent::UpdateRequest)
         return DropShadowWidget::event(event);
     if (m_host->deferPaint())

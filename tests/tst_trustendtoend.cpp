@@ -584,6 +584,64 @@ private Q_SLOTS:
         QCOMPARE(networkAfter, network);
         QCOMPARE(disksAfter, disks);
     }
+    // The busy line and a Save's outcome sit in the page's foot, right of the tree and clear
+    // of the page's labels and controls, at any window size and after a resize.
+    void theFootLinesKeepClearOfTheTreeAndTheLabels_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("width");
+        for (const char* item : {"TCP/IP", "Encode Config", "Rcord Config"})
+            for (int width : {775, 1100})
+                QTest::newRow(qPrintable(QString("%1 at %2").arg(item).arg(width))) << QString(item) << width;
+    }
+    void theFootLinesKeepClearOfTheTreeAndTheLabels()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, width);
+        OrvConsole* c = m_session->openPage(item);
+        QVERIFY(c);
+        c->resize(width, 620);
+        QTest::qWait(0);
+        const auto clear = [c](QWidget* line) {
+            const QRect r(line->mapTo(c, QPoint(0, 0)), line->size());
+            const QRect tree(c->tree()->mapTo(c, QPoint(0, 0)), c->tree()->size());
+            if (r.left() <= tree.right())
+                return QString("%1 starts at %2, inside the tree ending at %3").arg(line->objectName()).arg(r.left()).arg(tree.right());
+            if (!QRect(QPoint(0, 0), c->size()).contains(r))
+                return QString("%1 is outside the window").arg(line->objectName());
+            for (QWidget* w : c->currentPage()->findChildren<QWidget*>()) {
+                const bool named = qobject_cast<QLabel*>(w) || w->focusPolicy() != Qt::NoFocus;
+                if (named && w->isVisible() && w->window() == c && r.intersects(QRect(w->mapTo(c, QPoint(0, 0)), w->size())))
+                    return QString("%1 covers %2 %3").arg(line->objectName(), w->metaObject()->className(), w->objectName());
+            }
+            return QString();
+        };
+        auto* busy = c->findChild<QLabel*>("busyText");
+        QVERIFY(busy);
+        slowRecorder(SlowAnswerMs);
+        QTest::mouseClick(c->currentPage()->refreshButton(), Qt::LeftButton);
+        QVERIFY(busy->isVisible());
+        QCOMPARE(busy->text(), QString("Reading\u2026"));
+        QString why = clear(busy);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(c), LoadTimeoutMs);
+        slowRecorder(0);
+
+        QTest::mouseClick(c->currentPage()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsoleDriver::loaded(c), LoadTimeoutMs);
+        auto* outcome = c->findChild<QLabel*>("saveOutcome");
+        QVERIFY(outcome && outcome->isVisible());
+        QCOMPARE(outcome->text(), QString("Saved"));
+        why = clear(outcome);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // A wider window widens the tree and moves the page: the line goes with the page.
+        c->resize(width + 300, 680);
+        QTest::qWait(0);
+        QVERIFY(outcome->isVisible());
+        why = clear(outcome);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(ModalAnswer::shownCount(), 0);
+    }
 };
 
 QTEST_MAIN(TrustEndToEndTest)
