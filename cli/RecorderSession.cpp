@@ -98,7 +98,10 @@ int RecorderSession::failure(const QString& what, QString* message) const
     const int error = c->GetError(2);
     switch (error) {
     case KV_ERR_REFUSED: *message = what + QStringLiteral(": refused by the recorder"); return Cli::ExitRefused;
-    case KV_ERR_NOT_PERMITTED: *message = what + QStringLiteral(": not permitted for this user"); return Cli::ExitRefused;
+    case KV_ERR_NOT_PERMITTED:
+        // Callers look for "refused by the recorder"; the reason follows it.
+        *message = what + QStringLiteral(": refused by the recorder: not permitted for this user");
+        return Cli::ExitRefused;
     case KV_ERR_UNSUPPORTED: *message = what + QStringLiteral(": not supported by the recorder"); return Cli::ExitRefused;
     case KV_ERR_SIZE_MISMATCH: *message = what + QStringLiteral(": the recorder's block has another size"); return Cli::ExitRefused;
     case KV_ERR_TIMEOUT: *message = what + QStringLiteral(": no answer in time"); return Cli::ExitUnreachable;

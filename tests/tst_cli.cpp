@@ -411,7 +411,9 @@ private Q_SLOTS:
         writeFile(path("edit.json"), document(encodeField(1, "main", "bitRate", 1000)));
         r = cli(QStringList{"apply", path("edit.json")} + as, false);
         QCOMPARE(r.exit, 5);
-        QVERIFY2(r.out.contains("encode: not written"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("encode: not written (writing encode: refused by the recorder: not permitted for this "
+                                "user)\n"),
+                 qPrintable(r.out));
         QCOMPARE(read(PageKind::Encode), before);
     }
 

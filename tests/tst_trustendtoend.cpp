@@ -236,11 +236,13 @@ private Q_SLOTS:
         QVERIFY(c->operationRunning());
         QTest::keyClick(c, Qt::Key_Escape);
         QVERIFY(c->isVisible());
+        // Both answers queued at once: the question follows the error box within the console's
+        // own poll, sooner than a test could queue its answer after seeing the first box.
         ModalAnswer::clickButtonLater("Ok");
-        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 1, LoadTimeoutMs);
-        QCOMPARE(ModalAnswer::lastShown().text, QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         ModalAnswer::clickButtonLater("Cancel");
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 2, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shown().at(0).text,
+                 QString("Operate Failed!\n\nThe recorder refused one or more of these settings."));
         QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
         QVERIFY(c->isVisible());
         QCOMPARE(gateway->address(), QString("192.168.1.251"));
@@ -254,9 +256,10 @@ private Q_SLOTS:
         QTest::mouseClick(c->findChild<PushButton*>(), Qt::LeftButton);
         QVERIFY(c->isVisible());
         ModalAnswer::clickButtonLater("Ok");
-        QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 3, LoadTimeoutMs);
         ModalAnswer::clickButtonLater("Discard");
         QTRY_COMPARE_WITH_TIMEOUT(ModalAnswer::shownCount(), 4, LoadTimeoutMs);
+        QCOMPARE(ModalAnswer::shown().at(2).title, QString("Error"));
+        QCOMPARE(ModalAnswer::lastShown().text, QString("The changes on this page have not been saved. Save them now?"));
         QTRY_VERIFY_WITH_TIMEOUT(c->sessionEnded(), LoadTimeoutMs);
     }
 
