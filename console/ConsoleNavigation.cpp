@@ -52,6 +52,17 @@ void ConsoleNavigation::applyStyle()
     m_tree->setStyleSheet(TreeStyle);
 }
 
+QModelIndex ConsoleNavigation::openFirstGroup()
+{
+    const QModelIndex first = m_tree->indexAt(QPoint(0, 0));
+    // Not animated: the window is not on screen yet, and the animation would draw the tree
+    // into a picture first, on the stretch that already holds the host's thread.
+    m_tree->setAnimated(false);
+    m_tree->expand(first);
+    m_tree->setAnimated(true);
+    return first;
+}
+
 QModelIndex ConsoleNavigation::itemIndex(int id) const
 {
     const QModelIndexList found =

@@ -22,6 +22,8 @@ public:
     NavigationTree* tree() const { return m_tree; }
     // The tree's style sheet, set once its connections are made.
     void applyStyle();
+    // Opens the tree's first group, before the window is on screen; its index.
+    QModelIndex openFirstGroup();
     // The tree's item of item ID; invalid when there is none.
     QModelIndex itemIndex(int id) const;
     void selectItem(int id);

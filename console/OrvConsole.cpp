@@ -15,7 +15,6 @@
 #include "widgets/KvMessageBox.h"
 #include "widgets/PushButton.h"
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QGridLayout>
 #include <QFontMetrics>
@@ -154,12 +153,7 @@ OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     actions.waiting = [this] { return m_inMessage || m_navigation->isLocked(); };
     m_guard = std::make_unique<UnsavedEditsGuard>(this, m_session, m_host.get(), m_feedback.get(), std::move(actions));
 
-    const QModelIndex first = m_tree->indexAt(QPoint(0, 0));
-    // Not animated: the window is not on screen yet, and the animation would draw the tree
-    // into a picture first, on the stretch that already holds the host's thread.
-    m_tree->setAnimated(false);
-    m_tree->expand(first);
-    m_tree->setAnimated(true);
+    const QModelIndex first = m_nav->openFirstGroup();
     // Shown, not loaded: the login already under way loads it when it succeeds.
     showItem(first.data(Qt::UserRole).toInt(), false);
     // A keyboard user starts in the tree, and stays there while the login runs.
@@ -285,10 +279,7 @@ void OrvConsole::leave(Leave action, int item, bool ask)
         m_nav->selectItem(m_currentId.load());
         return;
     case Leave::Hide:
-        if (ask)
-            reject();
-        else
-            DropShadowWidget::reject();
+        ask ? reject() : DropShadowWidget::reject();
         return;
     case Leave::Close:
         close_dlg();
