@@ -2,6 +2,7 @@
 
 #include "console/ConsoleNavigation.h"
 #include "console/ConsoleSession.h"
+#include "console/CloseButtonGuard.h"
 #include "console/OperationLock.h"
 #include "console/OperationFeedback.h"
 #include "console/PageHost.h"
@@ -146,6 +147,7 @@ OrvConsole::OrvConsole(EarlyStart early, QWidget* parent)
     connect(m_feedback->pollTimer(), SIGNAL(timeout()), this, SLOT(timer_movie()));
     m_feedback->startBusy(LoginPollMs, OperationFeedback::loggingInText());
     m_lock = std::make_unique<OperationLock>(this, m_exit, m_navigation, m_host.get());
+    new CloseButtonGuard(m_exit, m_navigation);
     UnsavedEditsGuard::Actions actions;
     actions.currentItem = [this] { return m_currentId.load(); };
     actions.save = [this] { save_config(); };

@@ -6,10 +6,11 @@ set -euo pipefail
 # lintian and autopkgtest: the Debian packages (their build dependencies, debian/control's
 # Build-Depends, are among the ones above); abigail-tools: the library's ABI check; xvfb,
 # dbus-x11, at-spi2-core and python3-pyatspi: the walk over AT-SPI (tests/atspi), the console
-# read by a screen reader's own client.
+# read by a screen reader's own client; xdotool: the keys that walk presses on the real display.
 packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libssl-dev qttools5-dev qttools5-dev-tools
           libqt5svg5 fonts-dejavu-core fonts-wqy-microhei dpkg-dev file pkgconf jq debhelper lintian
-          autopkgtest abigail-tools xvfb dbus-x11 at-spi2-core python3-pyatspi)
+          autopkgtest abigail-tools xvfb dbus-x11 at-spi2-core python3-pyatspi
+          xdotool)
 if [ "${ORV_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 # stress-ng: the CPU load beside the suite of scripts/test.sh --under-load.
 if [ "${ORV_LOAD:-0}" = 1 ]; then packages+=(stress-ng); fi

@@ -1,17 +1,21 @@
 // Keyboard use of the controls that need more than Qt gives them: the address editor as one
 // Tab stop with arrow keys between its fields, the period editor's time edits (a click
-// selects the part under it, Tab leaves), and the focus shown on a page's controls.
+// selects the part under it, Tab leaves), the focus shown on a page's controls, and the close
+// button that only a focus the user gave it presses.
+#include "console/CloseButtonGuard.h"
 #include "pages/CIPLineEdit.h"
 #include "pages/COneIPLineEdit.h"
 #include "pages/TcpIpDlg.h"
 #include "pages/recordplan/TimerSetDlg.h"
 #include "support/FocusRingProbe.h"
 #include "support/FocusWalk.h"
+#include "tree/NavigationTree.h"
 #include "widgets/PushButton.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTimeEdit>
 #include <QtTest>
@@ -235,6 +239,52 @@ private Q_SLOTS:
     // sides (WCAG 2.2's focus appearance): lists, check boxes, the address editor (around
     // the whole editor, not the field typed in), buttons, time edits, the period editor's
     // own buttons.
+    // A focus Qt hands the close button (a disabled control's, a window activated) goes on to
+    // the tree; while nothing else can take it, Return and Space still do not press it until
+    // Tab or a click has reached it.
+    void theCloseButtonPressesOnlyWhenReachedOnPurpose()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tree = new NavigationTree;
+        auto* control = new PushButton;
+        auto* close = new PushButton;
+        close->setAutoDefault(false);
+        layout->addWidget(tree);
+        layout->addWidget(control);
+        layout->addWidget(close);
+        new CloseButtonGuard(close, tree);
+        QSignalSpy pressed(close, &QAbstractButton::clicked);
+        QVERIFY(activate(&window));
+
+        close->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focus(), static_cast<QWidget*>(tree));
+        close->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(focus(), static_cast<QWidget*>(tree));
+        // A control disabled while it has the focus hands it on as if by Tab.
+        control->setFocus(Qt::TabFocusReason);
+        control->setEnabled(false);
+        QCOMPARE(focus(), static_cast<QWidget*>(tree));
+
+        tree->setEnabled(false); // after a final login failure
+        close->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focus(), static_cast<QWidget*>(close));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(close, key);
+        QCOMPARE(pressed.count(), 0);
+        QTest::keyClick(close, Qt::Key_Tab); // nothing else to go to: the focus stays, on purpose now
+        QCOMPARE(focus(), static_cast<QWidget*>(close));
+        QTest::keyClick(close, Qt::Key_Space);
+        QCOMPARE(pressed.count(), 1);
+
+        tree->setEnabled(true);
+        tree->setFocus(Qt::OtherFocusReason);
+        QVERIFY(typeKey(Qt::Key_Tab));
+        QCOMPARE(focus(), static_cast<QWidget*>(close));
+        QVERIFY(typeKey(Qt::Key_Space));
+        QCOMPARE(pressed.count(), 2);
+    }
+
     void theFocusRingReachesThreeToOne()
     {
         QWidget console;

@@ -6,6 +6,7 @@ tree's AT-SPI selection, the period editor, a message box, and the notifications
 sends. Run inside tests/atspi/session.sh, which provides the display and the buses.
 """
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -169,6 +170,52 @@ def wait_loaded(app, item):
     return page
 
 
+def message_box(app, title):
+    return next((w for w in app if w and w.getRole() == pyatspi.ROLE_DIALOG and w.name == title and showing(w)), None)
+
+
+def console_open(app, proc):
+    return proc.poll() is None and find(app, named(pyatspi.ROLE_DIALOG, "Remote Config")) is not None
+
+
+def format_disk_with_keys_pressed(app, proc, page):
+    """Yes to a disk question, then Return and Space as a user would press them while the
+    format runs and after it: the keys reach whatever has the focus, never the close button."""
+    if not shutil.which("xdotool"):
+        print("skip the keys after a disk command: xdotool is not installed (scripts/deps.sh installs it)")
+        return
+    def keys(*names):
+        subprocess.run(["xdotool", "search", "--name", "^Remote Config$", "windowfocus"], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for name in names:
+            subprocess.run(["xdotool", "key", name], check=False)
+            pump(0.2)
+    table = find(page, lambda o: o.getRole() == pyatspi.ROLE_TABLE)
+    fmt = find(page, named(pyatspi.ROLE_CHECK_BOX, "Format"))
+    if not check(table is not None and fmt is not None, "the disk list and the Format box"):
+        return
+    table.queryTable().addRowSelection(0)
+    press(fmt)
+    # From the Control button, as a keyboard user or a click leaves the focus there: disabled
+    # while the command runs, it hands the focus on.
+    control = find(page, named(pyatspi.ROLE_PUSH_BUTTON, "Control"))
+    control.queryComponent().grabFocus()
+    wait_for(lambda: states(control).contains(pyatspi.STATE_FOCUSED), "the focus on Control")
+    keys("space")
+    box = wait_for(lambda: message_box(app, "Warning"), "the disk question")
+    if not box:
+        return
+    press(find(box, named(pyatspi.ROLE_PUSH_BUTTON, "Yes")))
+    wait_for(lambda: message_box(app, "Warning") is None, "the disk question closed")
+    keys("Return", "space")
+    closing = find(app, lambda o: (o.name or "").startswith("Waiting for the recorder's answer, then closing"))
+    check(console_open(app, proc) and closing is None, "Return and Space during the format leave the console open")
+    wait_for(lambda: "Done" in notifications_shown() or not console_open(app, proc), "the format's outcome")
+    keys("Return", "space")
+    pump(1.0)
+    check(console_open(app, proc), "Return and Space after the format leave the console open")
+
+
 def main(host):
     pyatspi.Registry.registerEventListener(
         on_event, "object:state-changed:focused", "object:state-changed:showing", "focus:")
@@ -266,6 +313,7 @@ def main(host):
                 check(box.description == "Please select operate param!", "the message box's text is its description")
                 check_controls(box, "message box")
                 press(find(box, named(pyatspi.ROLE_PUSH_BUTTON, "Ok")))
+            format_disk_with_keys_pressed(app, proc, page)
     finally:
         proc.terminate()
         try:
