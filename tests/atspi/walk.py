@@ -217,6 +217,9 @@ def format_disk_with_keys_pressed(app, proc, page):
 
 
 def main(host):
+    # AT-SPI gives up on an application that takes 0.8 s to answer and calls it gone; a loaded
+    # machine can keep the console that long.
+    pyatspi.setTimeout(20000, 60000)
     pyatspi.Registry.registerEventListener(
         on_event, "object:state-changed:focused", "object:state-changed:showing", "focus:")
     # Each answer a little late, as over a network: the busy lines last long enough to be said.
